@@ -707,9 +707,12 @@ struct Window
 // locals and the positions are gathered locally, so that neither the position stores nor the
 // calls keep the window in memory; `bits` is brought up to date around each call and at the end.
 // The refill is M4vBitsRefillWhole's, on the locals.
+// The MPEG-4 escapes are read inline too, from a full window, when `maxRun` and `maxLevel` (those
+// of ReadMpeg4) are given; any escape that fails is left to `slow`, which reads it again.
 template <typename Slow>
 int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int start, uint8_t* positions,
-                   int16_t* levels, M4vEventsEnd* end)
+                   int16_t* levels, M4vEventsEnd* end, const int* maxRun = nullptr,
+                   const int* maxLevel = nullptr)
 {
     Window w(bits);
     const uint8_t* const data = bits->data;
@@ -717,23 +720,68 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int s
     uint8_t at[64];
     int p = start, n = 0;
     *end = M4vEventsEnd::kLast;
+    // M4vBitsRefillWhole on the locals: a full window of 32 bits.
+    auto whole = [&]() {
+        uint64_t window = (uint64_t(w.word) << 32) | (uint64_t(w.next) << (32 - w.valid));
+        int32_t held = w.valid + w.nextValid;
+        if (held < 32) {
+            const uint8_t* q = data + w.readPoint;
+            const uint32_t loaded = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+            w.readPoint += 4;
+            window |= uint64_t(loaded) << (32 - held);
+            held += 32;
+        }
+        w.word = uint32_t(window >> 32);
+        w.next = uint32_t(window);
+        w.valid = 32;
+        w.nextValid = held - 32;
+    };
+    auto canRefill = [&]() { return w.valid >= 0 && dataEnd - w.readPoint >= 4; };
+    // An escape with its mode bits and fields takes at most 30 bits.
+    auto escape = [&](int* last, int* run, int* level) {
+        const uint32_t word = w.word;
+        int used;
+        if (!((word >> 24) & 1) || !((word >> 23) & 1)) {
+            // Modes 1 and 2: a table code after one or two mode bits.
+            const int mode = (word >> 24) & 1 ? 2 : 1;
+            const uint32_t v = (word << (7 + mode)) >> 19;
+            const uint32_t e = table.packed[v >> 1];
+            if (!(e & 0xF80))
+                return false;
+            const int length = int(e >> 12), magnitude = int((e >> 7) & 31);
+            *last = int((e >> 6) & 1);
+            *run = int(e & 63);
+            int size = magnitude;
+            if (mode == 1) {
+                if (*run > maxRun[*last])
+                    return false;
+                size += table.Lmax(*last, *run);
+            } else {
+                if (magnitude > maxLevel[*last])
+                    return false;
+                *run += table.Rmax(*last, magnitude) + 1;
+            }
+            *level = ((v >> (12 - length)) & 1) ? -size : size;
+            used = 7 + mode + length + 1;
+        } else {
+            // Mode 3: last, run (6), a marker, level (12, two's complement), a marker.
+            const uint32_t head = (word << 9) >> 24, field = ((word << 17) >> 19) >> 1;
+            if (field == 0)
+                return false;
+            *last = int(head >> 7);
+            *run = int((head >> 1) & 63);
+            *level = field >= 2048 ? -int(4096 - field) : int(field);
+            used = 30;
+        }
+        w.word <<= used;
+        w.valid -= used;
+        w.bitCount += used;
+        return true;
+    };
     for (;;) {
         if (w.valid < 13) {
-            if (w.valid >= 0 && dataEnd - w.readPoint >= 4) {
-                uint64_t window = (uint64_t(w.word) << 32) | (uint64_t(w.next) << (32 - w.valid));
-                int32_t held = w.valid + w.nextValid;
-                if (held < 32) {
-                    const uint8_t* q = data + w.readPoint;
-                    const uint32_t loaded =
-                        uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
-                    w.readPoint += 4;
-                    window |= uint64_t(loaded) << (32 - held);
-                    held += 32;
-                }
-                w.word = uint32_t(window >> 32);
-                w.next = uint32_t(window);
-                w.valid = 32;
-                w.nextValid = held - 32;
+            if (canRefill()) {
+                whole();
             } else {
                 w.To(bits);
                 M4vBitsFill(bits);
@@ -752,6 +800,9 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int s
             w.word <<= used;
             w.valid -= used;
             w.bitCount += used;
+        } else if (maxRun && e == 7u << 12 && (w.valid == 32 || (canRefill() && (whole(), true))) &&
+                   escape(&last, &run, &level)) {
+            // read inline
         } else {
             w.To(bits);
             M4vCoefEvent event;
@@ -816,9 +867,11 @@ int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* b, int start, uint8_t
     // pointers.
     switch (reader) {
         case M4vCoefReader::kMpeg4Inter:
-            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, start, positions, levels, end);
+            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, start, positions, levels, end, kInterMaxRun,
+                                  kInterMaxLevel);
         case M4vCoefReader::kMpeg4Intra:
-            return ReadEventsWith(Intra(), M4vReadTcoefIntra, b, start, positions, levels, end);
+            return ReadEventsWith(Intra(), M4vReadTcoefIntra, b, start, positions, levels, end, kIntraMaxRun,
+                                  kIntraMaxLevel);
         case M4vCoefReader::kH263:
             return ReadEventsWith(Inter(), M4vReadTcoefH263, b, start, positions, levels, end);
         case M4vCoefReader::kH263Mq:

@@ -613,8 +613,8 @@ TEST(M4vTcoef, InterBlockEventsAtOnce)
 
 // Reading a block's events at once agrees with reading them one by one through the reader's
 // event function, for every reader and both start positions: the same events, the same end (last,
-// invalid code or run past 63) and the same bits consumed, on random bits that end anywhere
-// (every code length, the escapes, invalid codes and reads past the data end).
+// invalid code or run past 63), the same bits consumed and the same bits after them, on random
+// bits that end anywhere (every code length, the escapes, invalid codes and reads past the end).
 TEST(M4vTcoef, BlockEventsAgreeWithEventByEventReading)
 {
     const M4vCoefReader readers[] = {M4vCoefReader::kH263,       M4vCoefReader::kH263Mq,
@@ -663,7 +663,11 @@ TEST(M4vTcoef, BlockEventsAgreeWithEventByEventReading)
             ASSERT_EQ(std::vector<int>(positions, positions + n), expectedPositions) << where;
             ASSERT_EQ(std::vector<int>(levels, levels + n), expectedLevels) << where;
             ASSERT_EQ(atOnce.bitCount, oneByOne.bitCount) << where;
-            ASSERT_EQ(atOnce.readPoint, oneByOne.readPoint) << where;
+            // What follows reads alike from both, up to the data end.
+            for (int k = 0; k < 40; ++k) {
+                ASSERT_EQ(M4vBitsAtEnd(&atOnce), M4vBitsAtEnd(&oneByOne)) << where << " read " << k;
+                ASSERT_EQ(M4vBitsRead(&atOnce, 7), M4vBitsRead(&oneByOne, 7)) << where << " read " << k;
+            }
         }
     }
 }
