@@ -5,7 +5,7 @@
 // 600 bytes. libavcodec runs with one thread. Before timing, each stream is decoded once by both
 // and the pictures compared (the same count, every picture within 45 dB PSNR of libavcodec's);
 // only pictures decoded count. Prints pictures per second and the ratio of each beside its target
-// (0.5x libavcodec or better), "MISSED" where it is missed.
+// (0.6x libavcodec or better), "MISSED" where it is missed.
 #include "bench/common/Targets.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 
@@ -242,8 +242,8 @@ int main(int argc, char** argv)
         const double ours = reporter.rates["BM_TmxMpeg4H263Decoder/stream:" + std::to_string(i)];
         const double theirs = reporter.rates["BM_Libavcodec/stream:" + std::to_string(i)];
         const double x = theirs > 0 ? ours / theirs : 0.0;
-        std::printf("  %-28s ours %7.0f, libavcodec %7.0f: %.2fx (target 0.5x) %s\n", g_streams[i].name, ours,
-                    theirs, x, same ? benchsupport::AtLeast(x, 0.5) : "MISSED (output differs)");
+        std::printf("  %-28s ours %7.0f, libavcodec %7.0f: %.2fx (target 0.6x) %s\n", g_streams[i].name, ours,
+                    theirs, x, same ? benchsupport::AtLeast(x, 0.6) : "MISSED (output differs)");
     }
     return same ? 0 : 1;
 }

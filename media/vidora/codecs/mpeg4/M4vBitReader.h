@@ -39,12 +39,48 @@ int M4vFindGobStartCode(M4vBitReader* r);
 int M4vFindMotionMarker(M4vBitReader* r);
 int M4vFindDCMarker(M4vBitReader* r);
 
+// Refills the window as M4vBitsFill does for a window of 0 to 31 valid bits with four or more
+// bytes still to load: the window's bits and the next word's, side by side in 64 bits, take one
+// whole 32-bit load behind them when together they hold fewer than 32 bits, and are split into
+// the two words again.
+inline void M4vBitsRefillWhole(M4vBitReader* r)
+{
+    const int32_t v = r->valid;
+    uint64_t window = (uint64_t(r->word) << 32) | (uint64_t(r->next) << (32 - v));
+    int32_t held = v + r->nextValid;
+    if (held < 32) {
+        const uint8_t* p = r->data + r->readPoint;
+        const uint32_t loaded = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        r->readPoint += 4;
+        window |= uint64_t(loaded) << (32 - held);
+        held += 32;
+    }
+    r->word = uint32_t(window >> 32);
+    r->next = uint32_t(window);
+    r->valid = 32;
+    r->nextValid = held - 32;
+}
+
+// Whether M4vBitsRefillWhole may refill the window (not past the end, four bytes to load).
+inline bool M4vBitsCanRefillWhole(const M4vBitReader* r)
+{
+    return r->valid >= 0 && r->dataEnd - r->readPoint >= 4;
+}
+
+inline void M4vBitsRefill(M4vBitReader* r)
+{
+    if (M4vBitsCanRefillWhole(r))
+        M4vBitsRefillWhole(r);
+    else
+        M4vBitsFill(r);
+}
+
 // The reads of the hot path, inline: the next n bits (1 to 32) shown or consumed; the window is
 // refilled only when it holds fewer than n bits.
 inline int M4vBitsShow(M4vBitReader* r, int n, uint32_t* value)
 {
     if (r->valid < n)
-        M4vBitsFill(r);
+        M4vBitsRefill(r);
     *value = n >= 32 ? r->word : r->word >> (32 - n);
     return 0;
 }

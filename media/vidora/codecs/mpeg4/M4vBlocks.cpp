@@ -44,7 +44,9 @@ struct Neighbour
 };
 
 // Neighbour i (0 A, 1 B, 2 C) of block b; with `intraOnly` only an intra macroblock counts.
-Neighbour NeighbourOf(const M4vDecoderState* s, int b, int i, bool intraOnly)
+// Inline: called three times per intra block, its call and return cost more than its body.
+__attribute__((always_inline)) inline Neighbour NeighbourOf(const M4vDecoderState* s, int b, int i,
+                                                            bool intraOnly)
 {
     const auto& n = kNeighbours[b][i];
     Neighbour r;
@@ -132,6 +134,20 @@ void ClearMasks(M4vMacroblock* work, int b)
 {
     std::memset(work->columnMasks[b], 0, 8);
     work->rowMask[b] = 0;
+}
+
+// The events of block b's coefficients from scan position `start` on: their count, and in
+// `result` the position after the last, or kM4vBlockBadCode / kM4vBlockBadRun where reading
+// stopped (the events before it are still given).
+int ReadBlock(M4vDecoderState* s, M4vCoefReader reader, int start, uint8_t* positions, int16_t* levels,
+              int* result)
+{
+    M4vEventsEnd end;
+    const int n = M4vReadBlockEvents(reader, s->bits, start, positions, levels, &end);
+    *result = end == M4vEventsEnd::kBadCode  ? kM4vBlockBadCode
+              : end == M4vEventsEnd::kBadRun ? kM4vBlockBadRun
+                                             : positions[n - 1] + 1;
+    return n;
 }
 
 }  // namespace
@@ -235,29 +251,20 @@ int M4vDecodeIntraBlock(M4vDecoderState* s, int32_t b, int32_t dcAmongCoefficien
     int result = 1;
     bool lines = true;  // the first row and column still to store and dequantise
     if (Coded(s, b)) {
-        const M4vTcoefReadFn read = M4vTcoefReaderFor(s->intraReader);
-        int p = dcAmongCoefficients ? 0 : 1;
-        M4vCoefEvent e;
-        do {
-            if (read(s->bits, &e) != 0) {
-                p = kM4vBlockBadCode;
-                break;
-            }
-            p += e.run;
-            if (p >= 64) {
-                p = kM4vBlockBadRun;
-                break;
-            }
-            const int k = scan[p];
-            coef[k] = int16_t(Saturate(coef[k] + (e.sign ? -e.level : e.level)));
+        uint8_t positions[64];
+        int16_t levels[64];
+        const int n = ReadBlock(s, s->intraReader, dcAmongCoefficients ? 0 : 1, positions, levels, &result);
+        const int32_t even = qp % 2 == 0 ? 1 : 0;
+        for (int i = 0; i < n; ++i) {
+            const int k = scan[positions[i]];
+            const int32_t level = levels[i];
+            coef[k] = int16_t(Saturate(coef[k] + level));
             if (k >= 8 && (k & 7)) {
-                const int32_t sign = e.sign ? -1 : 1;
-                coef[k] = int16_t(Saturate(qp * (2 * coef[k] + sign) - (qp % 2 == 0 ? sign : 0)));
+                const int32_t sign = level < 0 ? -1 : 1;
+                coef[k] = int16_t(Saturate(qp * (2 * coef[k] + sign) - even * sign));
                 Flag(work, b, k);
             }
-            ++p;
-        } while (!e.last);
-        result = p;
+        }
     } else if (acPrediction) {
         // Nothing coded: the predicted line alone, stored and dequantised.
         for (int i = 1; i < 8; ++i) {
@@ -302,8 +309,8 @@ int M4vDecodeH263IntraBlock(M4vDecoderState* s, int32_t b)
     int16_t* coef = work->blocks[b];
     ClearMasks(work, b);
     const int32_t qp = QuantiserOf(s, b);
-    const M4vTcoefReadFn read = M4vTcoefReaderFor(s->intraReader);
-    M4vCoefEvent e;
+    uint8_t positions[64];
+    int16_t levels[64];
     int result = 1;
     if (s->advancedIntra) {
         M4vPredictAdvancedIntra(s, b, coef);
@@ -311,20 +318,12 @@ int M4vDecodeH263IntraBlock(M4vDecoderState* s, int32_t b)
         const uint8_t* scan = kM4vScan[!predicted ? 0 : work->aicPredictionMode == 1 ? 2 : 1];
         int p = 0;
         if (Coded(s, b)) {
-            do {
-                if (read(s->bits, &e) != 0) {
-                    p = kM4vBlockBadCode;
-                    break;
-                }
-                if (p + e.run > 63) {
-                    p = kM4vBlockBadRun;
-                    break;
-                }
-                const int k = scan[p + e.run];
-                coef[k] = int16_t(Saturate(coef[k] + (e.sign ? -1 : 1) * 2 * qp * e.level));
+            const int n = ReadBlock(s, s->intraReader, 0, positions, levels, &p);
+            for (int i = 0; i < n; ++i) {
+                const int k = scan[positions[i]];
+                coef[k] = int16_t(Saturate(coef[k] + 2 * qp * levels[i]));
                 Flag(work, b, k);
-                p += e.run + 1;
-            } while (!e.last);
+            }
         }
         result = p < 0 ? p : p > 1 ? p : 1;
         if (p >= 0 && predicted) {
@@ -354,20 +353,12 @@ int M4vDecodeH263IntraBlock(M4vDecoderState* s, int32_t b)
         return 1;
     }
     int p = 1;
-    do {
-        if (read(s->bits, &e) != 0) {
-            p = kM4vBlockBadCode;
-            break;
-        }
-        if (p + e.run > 63) {
-            p = kM4vBlockBadRun;
-            break;
-        }
-        const int k = kM4vScan[0][p + e.run];
-        coef[k] = Dequantise(e.sign ? -e.level : e.level, qp);
+    const int n = ReadBlock(s, s->intraReader, 1, positions, levels, &p);
+    for (int i = 0; i < n; ++i) {
+        const int k = kM4vScan[0][positions[i]];
+        coef[k] = Dequantise(levels[i], qp);
         Flag(work, b, k);
-        p += e.run + 1;
-    } while (!e.last);
+    }
     if (coef[0]) {
         Flag(work, b, 0);
         coef[0] = int16_t(coef[0] * 8);
@@ -387,11 +378,18 @@ int M4vDecodeInterBlock(M4vDecoderState* s, int32_t b)
     const int n = M4vReadInterBlockEvents(s->interReader, s->bits, positions, levels);
     if (n < 0)
         return kM4vBlockBadCode;
+    // The column masks gathered in one word (byte c for column c), stored once.
+    const int32_t even = qp % 2 == 0 ? 1 : 0;
+    uint64_t masks = 0;
     for (int i = 0; i < n; ++i) {
         const int k = kM4vScan[0][positions[i]];
-        coef[k] = Dequantise(levels[i], qp);
-        Flag(work, b, k);
+        const int32_t v = levels[i];
+        const int32_t magnitude = qp * (2 * (v < 0 ? -v : v) + 1) - even;
+        coef[k] = int16_t(Saturate(v < 0 ? -magnitude : magnitude));
+        masks |= uint64_t(0x80u >> (k >> 3)) << (8 * (k & 7));
     }
+    for (int c = 0; c < 8; ++c)
+        work->columnMasks[b][c] = uint8_t(masks >> (8 * c));
     const int p = positions[n - 1] + 1;
     if (p > 10)
         work->rowMask[b] = M4vRowMaskOf(work->columnMasks[b]);

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 const uint8_t kM4vChromaQuantiser[32] = {0,  1,  2,  3,  4,  5,  6,  6,  7,  8,  9,  9,  10, 10, 11, 11,
                                          12, 12, 12, 13, 13, 13, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15};
 
@@ -73,6 +75,41 @@ inline void EdgeColumns8(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t
     store(d, _mm_add_epi16(vd, d2));
 }
 
+// Edge() across a vertical edge on eight rows at once: the two samples left of column `p` and
+// the two right of it, on rows p, p + stride, ... p + 7 stride. The rows' four bytes are
+// transposed into four rows of eight, filtered as EdgeColumns8 does, and transposed back.
+inline void EdgeRows8(uint8_t* p, int32_t stride, int32_t s)
+{
+    auto load = [](const uint8_t* q) {
+        int32_t v;
+        std::memcpy(&v, q, 4);
+        return _mm_cvtsi32_si128(v);
+    };
+    uint8_t* q = p - 2;
+    const __m128i t0 = _mm_unpacklo_epi8(load(q), load(q + stride));
+    const __m128i t1 = _mm_unpacklo_epi8(load(q + 2 * stride), load(q + 3 * stride));
+    const __m128i t2 = _mm_unpacklo_epi8(load(q + 4 * stride), load(q + 5 * stride));
+    const __m128i t3 = _mm_unpacklo_epi8(load(q + 6 * stride), load(q + 7 * stride));
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpacklo_epi16(t2, t3);
+    // a0..a7 b0..b7 and c0..c7 d0..d7
+    alignas(16) uint8_t ab[16], cd[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ab), _mm_unpacklo_epi32(u0, u1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cd), _mm_unpackhi_epi32(u0, u1));
+    EdgeColumns8(ab, ab + 8, cd, cd + 8, s);
+    const __m128i vab = _mm_load_si128(reinterpret_cast<const __m128i*>(ab));
+    const __m128i vcd = _mm_load_si128(reinterpret_cast<const __m128i*>(cd));
+    const __m128i x0 = _mm_unpacklo_epi8(vab, vcd);  // a0 c0 a1 c1 ...
+    const __m128i x1 = _mm_unpackhi_epi8(vab, vcd);  // b0 d0 b1 d1 ...
+    __m128i rows = _mm_unpacklo_epi8(x0, x1);        // a0 b0 c0 d0 a1 b1 c1 d1 ...
+    for (int k = 0; k < 8; ++k) {
+        if (k == 4)
+            rows = _mm_unpackhi_epi8(x0, x1);
+        const int32_t v = _mm_cvtsi128_si32(rows);
+        std::memcpy(q + k * stride, &v, 4);
+        rows = _mm_srli_si128(rows, 4);
+    }
+}
+
 }  // namespace
 
 void M4vDeblockEdge(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
@@ -105,10 +142,8 @@ void M4vH263Deblock(uint8_t* plane, int32_t width, int32_t height, const int16_t
         }
     };
     auto vertical = [&](int32_t x, int32_t y0, int32_t s) {
-        for (int32_t y = y0; y < y0 + size; ++y) {
-            uint8_t* p = plane + y * width + x;
-            Edge(p - 2, p - 1, p, p + 1, s);
-        }
+        for (int32_t y = y0; y < y0 + size; y += 8)
+            EdgeRows8(plane + y * width + x, width, s);
     };
     if (!chroma) {
         for (int32_t r = 0; r < rows; ++r) {

@@ -338,24 +338,37 @@ uint32_t CodeValue(const char* bits, int length)
 }
 
 // The events of a 13-bit look-ahead table: v >= 1024 by v / 64 (16 entries), 256 <= v < 1024 by
-// v / 8 (128), 16 <= v < 256 by v / 2 (128), in one array of three parts. With its LMAX (the
-// largest level of a (last, run)) and RMAX (the largest run of a (last, level)).
+// v / 8 (128), 16 <= v < 256 by v / 2 (128), in one array of three parts and an empty entry for
+// v < 16. Which part and shift serve v follows from its leading zeros alone, so the look-up has
+// no branch. With its LMAX (the largest level of a (last, run)) and RMAX (the largest run of a
+// (last, level)).
 struct TcoefTable
 {
-    TcoefEntry parts[3][128];
+    TcoefEntry entries[3 * 128 + 1];
+    // The same events packed in 16 bits and indexed by the look-ahead's first 12 bits (the codes
+    // have at most 12), for the block loop: one load and no part choice. Run in bits 0 to 5, last
+    // in bit 6, level in bits 7 to 11, the length in bits 12 to 15 (0: no code).
+    uint16_t packed[4096];
     uint8_t lmax[2][64];
     int8_t rmax[2][64];
 
+    // By the leading zeros of v within 13 bits (12 for v = 0 or 1): the first entry of the part
+    // times 8, plus the shift.
+    static constexpr uint16_t kPart[13] = {6,           6,           6,           128 * 8 + 3, 128 * 8 + 3,
+                                           256 * 8 + 1, 256 * 8 + 1, 256 * 8 + 1, 256 * 8 + 1, 384 * 8 + 4,
+                                           384 * 8 + 4, 384 * 8 + 4, 384 * 8 + 4};
+
+    static uint32_t IndexOf(uint32_t v)
+    {
+        const uint32_t part = kPart[__builtin_clz(v | 1) - 19];
+        return (part >> 3) + (v >> (part & 7));
+    }
     void Put(uint32_t prefix, int length, TcoefEntry e)
     {
         const uint32_t first = prefix << (13 - length), count = 1u << (13 - length);
         for (uint32_t v = first; v < first + count; ++v) {
-            if (v >= 1024)
-                parts[0][v / 64] = e;
-            else if (v >= 256)
-                parts[1][v / 8] = e;
-            else if (v >= 16)
-                parts[2][v / 2] = e;
+            if (v >= 16)
+                entries[IndexOf(v)] = e;
         }
     }
     template <size_t N>
@@ -371,15 +384,13 @@ struct TcoefTable
                 rmax[e.last][e.level] = int8_t(e.run);
         });
         Put(CodeValue(kEscape, 7), 7, TcoefEntry{0, 0, 0, 7});
+        for (uint32_t i = 0; i < 4096; ++i) {
+            const TcoefEntry& e = At(i << 1);
+            packed[i] = uint16_t(e.run | e.last << 6 | e.level << 7 | e.length << 12);
+        }
     }
-    const TcoefEntry* Find(uint32_t v) const
-    {
-        const TcoefEntry* e = v >= 1024  ? &parts[0][v / 64]
-                              : v >= 256 ? &parts[1][v / 8]
-                              : v >= 16  ? &parts[2][v / 2]
-                                         : nullptr;
-        return e && e->length ? e : nullptr;
-    }
+    // The entry of a 13-bit look-ahead; its length is 0 when no code starts it.
+    const TcoefEntry& At(uint32_t v) const { return entries[IndexOf(v)]; }
     int Lmax(int last, int run) const { return run >= 0 && run < 64 ? lmax[last & 1][run] : 0; }
     int Rmax(int last, int level) const { return level >= 0 && level < 64 ? rmax[last & 1][level] : -1; }
 };
@@ -403,24 +414,24 @@ const TcoefTable& AdvancedIntra()
 }
 
 // A table code with its sign; 1 for a code outside the table, 2 for ESCAPE (consumed).
-int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
+inline int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
 {
     uint32_t v = 0;
     M4vBitsShow13(b, &v);
-    const TcoefEntry* e = table.Find(v);
-    if (!e)
+    const TcoefEntry e = table.At(v);
+    if (e.length == 0)
         return 1;
-    if (e->level == 0) {
-        M4vBitsSkipShown(b, e->length);
+    if (e.level == 0) {
+        M4vBitsSkipShown(b, e.length);
         return 2;
     }
     // Codes have at most 12 bits, so their sign bit is among the 13 shown: code and sign are
     // consumed together.
-    event->last = e->last;
-    event->run = e->run;
-    event->level = e->level;
-    event->sign = int32_t((v >> (12 - e->length)) & 1);
-    M4vBitsSkipShown(b, e->length + 1);
+    event->last = e.last;
+    event->run = e.run;
+    event->level = e.level;
+    event->sign = int32_t((v >> (12 - e.length)) & 1);
+    M4vBitsSkipShown(b, e.length + 1);
     return 0;
 }
 
@@ -664,14 +675,180 @@ M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader)
 
 namespace {
 
+// The hot fields of a bit reader as scalars, for the loop below: a copy of the struct would be
+// kept whole in vector registers by the compiler.
+struct Window
+{
+    uint32_t word, next;
+    int32_t readPoint, valid, nextValid, bitCount;
+
+    explicit Window(const M4vBitReader* r)
+        : word(r->word),
+          next(r->next),
+          readPoint(r->readPoint),
+          valid(r->valid),
+          nextValid(r->nextValid),
+          bitCount(r->bitCount)
+    {
+    }
+    void To(M4vBitReader* r) const
+    {
+        r->word = word;
+        r->next = next;
+        r->readPoint = readPoint;
+        r->valid = valid;
+        r->nextValid = nextValid;
+        r->bitCount = bitCount;
+    }
+};
+
+// The events of a block with the table codes read inline and `slow` (the event-by-event reader)
+// called for the escapes and the codes outside the table. The reader's window is worked on in
+// locals and the positions are gathered locally, so that neither the position stores nor the
+// calls keep the window in memory; `bits` is brought up to date around each call and at the end.
+// The refill is M4vBitsRefillWhole's, on the locals.
+// The MPEG-4 escapes are read inline too, from a full window, when `maxRun` and `maxLevel` (those
+// of ReadMpeg4) are given; any escape that fails is left to `slow`, which reads it again.
+template <typename Slow>
+int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int start, uint8_t* positions,
+                   int16_t* levels, M4vEventsEnd* end, const int* maxRun = nullptr,
+                   const int* maxLevel = nullptr)
+{
+    Window w(bits);
+    const uint8_t* const data = bits->data;
+    const int32_t dataEnd = bits->dataEnd;
+    uint8_t at[64];
+    int p = start, n = 0;
+    *end = M4vEventsEnd::kLast;
+    // M4vBitsRefillWhole on the locals: a full window of 32 bits.
+    auto whole = [&]() {
+        uint64_t window = (uint64_t(w.word) << 32) | (uint64_t(w.next) << (32 - w.valid));
+        int32_t held = w.valid + w.nextValid;
+        if (held < 32) {
+            const uint8_t* q = data + w.readPoint;
+            const uint32_t loaded = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+            w.readPoint += 4;
+            window |= uint64_t(loaded) << (32 - held);
+            held += 32;
+        }
+        w.word = uint32_t(window >> 32);
+        w.next = uint32_t(window);
+        w.valid = 32;
+        w.nextValid = held - 32;
+    };
+    auto canRefill = [&]() { return w.valid >= 0 && dataEnd - w.readPoint >= 4; };
+    // An escape with its mode bits and fields takes at most 30 bits.
+    auto escape = [&](int* last, int* run, int* level) {
+        const uint32_t word = w.word;
+        int used;
+        if (!((word >> 24) & 1) || !((word >> 23) & 1)) {
+            // Modes 1 and 2: a table code after one or two mode bits.
+            const int mode = (word >> 24) & 1 ? 2 : 1;
+            const uint32_t v = (word << (7 + mode)) >> 19;
+            const uint32_t e = table.packed[v >> 1];
+            if (!(e & 0xF80))
+                return false;
+            const int length = int(e >> 12), magnitude = int((e >> 7) & 31);
+            *last = int((e >> 6) & 1);
+            *run = int(e & 63);
+            int size = magnitude;
+            if (mode == 1) {
+                if (*run > maxRun[*last])
+                    return false;
+                size += table.Lmax(*last, *run);
+            } else {
+                if (magnitude > maxLevel[*last])
+                    return false;
+                *run += table.Rmax(*last, magnitude) + 1;
+            }
+            *level = ((v >> (12 - length)) & 1) ? -size : size;
+            used = 7 + mode + length + 1;
+        } else {
+            // Mode 3: last, run (6), a marker, level (12, two's complement), a marker.
+            const uint32_t head = (word << 9) >> 24, field = ((word << 17) >> 19) >> 1;
+            if (field == 0)
+                return false;
+            *last = int(head >> 7);
+            *run = int((head >> 1) & 63);
+            *level = field >= 2048 ? -int(4096 - field) : int(field);
+            used = 30;
+        }
+        w.word <<= used;
+        w.valid -= used;
+        w.bitCount += used;
+        return true;
+    };
+    for (;;) {
+        if (w.valid < 13) {
+            if (canRefill()) {
+                whole();
+            } else {
+                w.To(bits);
+                M4vBitsFill(bits);
+                w = Window(bits);
+            }
+        }
+        const uint32_t v = w.word >> 19;
+        const uint32_t e = table.packed[v >> 1];
+        int last, run, level;
+        if (e & 0xF80) {
+            const int length = int(e >> 12), magnitude = int((e >> 7) & 31);
+            last = int((e >> 6) & 1);
+            run = int(e & 63);
+            level = ((v >> (12 - length)) & 1) ? -magnitude : magnitude;
+            const int used = length + 1;
+            w.word <<= used;
+            w.valid -= used;
+            w.bitCount += used;
+        } else if (maxRun && e == 7u << 12 && (w.valid == 32 || (canRefill() && (whole(), true))) &&
+                   escape(&last, &run, &level)) {
+            // read inline
+        } else {
+            w.To(bits);
+            M4vCoefEvent event;
+            const int failed = slow(bits, &event);
+            w = Window(bits);
+            if (failed != 0) {
+                *end = M4vEventsEnd::kBadCode;
+                break;
+            }
+            last = event.last;
+            run = event.run;
+            level = event.sign ? -event.level : event.level;
+        }
+        if (p + run > 63) {
+            *end = M4vEventsEnd::kBadRun;
+            break;
+        }
+        p += run;
+        at[n] = uint8_t(p);
+        levels[n] = int16_t(level);
+        ++n;
+        ++p;
+        if (last)
+            break;
+    }
+    w.To(bits);
+    if (n > 0)
+        std::memcpy(positions, at, size_t(n));
+    return n;
+}
+
 template <typename Read>
-int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+int ReadEvents(Read read, M4vBitReader* b, int start, uint8_t* positions, int16_t* levels, M4vEventsEnd* end)
 {
     M4vCoefEvent e;
-    int p = 0, n = 0;
+    int p = start, n = 0;
+    *end = M4vEventsEnd::kLast;
     do {
-        if (read(b, &e) != 0 || p + e.run > 63)
-            return -1;
+        if (read(b, &e) != 0) {
+            *end = M4vEventsEnd::kBadCode;
+            break;
+        }
+        if (p + e.run > 63) {
+            *end = M4vEventsEnd::kBadRun;
+            break;
+        }
         p += e.run;
         positions[n] = uint8_t(p);
         levels[n] = int16_t(e.sign ? -e.level : e.level);
@@ -683,25 +860,34 @@ int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
 
 }  // namespace
 
-int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* b, int start, uint8_t* positions, int16_t* levels,
+                       M4vEventsEnd* end)
 {
-    // The common readers are inlined into the loop; the others are called through their pointers.
+    // The common readers read their table codes inline; the others are called through their
+    // pointers.
     switch (reader) {
         case M4vCoefReader::kMpeg4Inter:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) {
-                    return ReadMpeg4(Inter(), kInterMaxRun, kInterMaxLevel, bits, e);
-                },
-                b, positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, start, positions, levels, end, kInterMaxRun,
+                                  kInterMaxLevel);
+        case M4vCoefReader::kMpeg4Intra:
+            return ReadEventsWith(Intra(), M4vReadTcoefIntra, b, start, positions, levels, end, kIntraMaxRun,
+                                  kIntraMaxLevel);
         case M4vCoefReader::kH263:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, false); }, b,
-                positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263, b, start, positions, levels, end);
         case M4vCoefReader::kH263Mq:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, true); }, b,
-                positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263Mq, b, start, positions, levels, end);
+        case M4vCoefReader::kH263Aic:
+            return ReadEventsWith(AdvancedIntra(), M4vReadTcoefH263Aic, b, start, positions, levels, end);
+        case M4vCoefReader::kH263AicMq:
+            return ReadEventsWith(AdvancedIntra(), M4vReadTcoefH263AicMq, b, start, positions, levels, end);
         default:
-            return ReadEvents(M4vTcoefReaderFor(reader), b, positions, levels);
+            return ReadEvents(M4vTcoefReaderFor(reader), b, start, positions, levels, end);
     }
+}
+
+int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    M4vEventsEnd end;
+    const int n = M4vReadBlockEvents(reader, b, 0, positions, levels, &end);
+    return end == M4vEventsEnd::kLast ? n : -1;
 }

@@ -32,6 +32,16 @@ int M4vReadRvlcInter(M4vBitReader* bits, M4vCoefEvent* event);
 // The reader a header chose.
 M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader);
 
+// How reading a block's events ended: at its last event, at an invalid or forbidden code, or at
+// a run past position 63.
+enum class M4vEventsEnd { kLast, kBadCode, kBadRun };
+
+// The events of one block read with `reader` from scan position `start` on, up to its last: the
+// scan position and the signed level of each, and how the reading ended in `end`. The number of
+// events read before that end (the bits read as event-by-event reading leaves them).
+int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* bits, int start, uint8_t* positions,
+                       int16_t* levels, M4vEventsEnd* end);
+
 // The events of one inter block read with `reader` from scan position 0 on, up to its last: the
 // scan position and the signed level of each. The number of events, or -1 at an invalid or
 // forbidden code or a run past position 63 (the bits read as event-by-event reading leaves them).

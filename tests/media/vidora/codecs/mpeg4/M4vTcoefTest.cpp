@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 using m4vtest::BitWriter;
 using m4vtest::CodeLength;
@@ -605,6 +607,67 @@ TEST(M4vTcoef, InterBlockEventsAtOnce)
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(positions[i], c.positions[size_t(i)]) << c.bits << " event " << i;
             EXPECT_EQ(levels[i], c.levels[size_t(i)]) << c.bits << " event " << i;
+        }
+    }
+}
+
+// Reading a block's events at once agrees with reading them one by one through the reader's
+// event function, for every reader and both start positions: the same events, the same end (last,
+// invalid code or run past 63), the same bits consumed and the same bits after them, on random
+// bits that end anywhere (every code length, the escapes, invalid codes and reads past the end).
+TEST(M4vTcoef, BlockEventsAgreeWithEventByEventReading)
+{
+    const M4vCoefReader readers[] = {M4vCoefReader::kH263,       M4vCoefReader::kH263Mq,
+                                     M4vCoefReader::kH263Aic,    M4vCoefReader::kH263AicMq,
+                                     M4vCoefReader::kMpeg4Intra, M4vCoefReader::kMpeg4Inter,
+                                     M4vCoefReader::kRvlcIntra,  M4vCoefReader::kRvlcInter};
+    std::mt19937 random(7);
+    for (const M4vCoefReader reader : readers) {
+        const M4vTcoefReadFn read = M4vTcoefReaderFor(reader);
+        for (int trial = 0; trial < 20000; ++trial) {
+            // Mostly zero-rich bytes, so that long codes and escapes come up often.
+            std::vector<uint8_t> data(1 + random() % 24);
+            for (uint8_t& byte : data)
+                byte = uint8_t(random() % 3 ? random() & random() & 0xFF : random());
+            const int start = int(random() % 2);
+            M4vBitReader atOnce, oneByOne;
+            M4vBitsInit(&atOnce, data.data(), int32_t(data.size()));
+            M4vBitsInit(&oneByOne, data.data(), int32_t(data.size()));
+            uint8_t positions[64];
+            int16_t levels[64];
+            M4vEventsEnd end;
+            const int n = M4vReadBlockEvents(reader, &atOnce, start, positions, levels, &end);
+
+            std::vector<int> expectedPositions, expectedLevels;
+            M4vEventsEnd expectedEnd = M4vEventsEnd::kLast;
+            M4vCoefEvent e;
+            int p = start;
+            do {
+                if (read(&oneByOne, &e) != 0) {
+                    expectedEnd = M4vEventsEnd::kBadCode;
+                    break;
+                }
+                if (p + e.run > 63) {
+                    expectedEnd = M4vEventsEnd::kBadRun;
+                    break;
+                }
+                p += e.run;
+                expectedPositions.push_back(p++);
+                expectedLevels.push_back(e.sign ? -e.level : e.level);
+            } while (!e.last);
+
+            const std::string where =
+                "reader " + std::to_string(int(reader)) + " trial " + std::to_string(trial);
+            ASSERT_EQ(end, expectedEnd) << where;
+            ASSERT_EQ(n, int(expectedPositions.size())) << where;
+            ASSERT_EQ(std::vector<int>(positions, positions + n), expectedPositions) << where;
+            ASSERT_EQ(std::vector<int>(levels, levels + n), expectedLevels) << where;
+            ASSERT_EQ(atOnce.bitCount, oneByOne.bitCount) << where;
+            // What follows reads alike from both, up to the data end.
+            for (int k = 0; k < 40; ++k) {
+                ASSERT_EQ(M4vBitsAtEnd(&atOnce), M4vBitsAtEnd(&oneByOne)) << where << " read " << k;
+                ASSERT_EQ(M4vBitsRead(&atOnce, 7), M4vBitsRead(&oneByOne, 7)) << where << " read " << k;
+            }
         }
     }
 }
