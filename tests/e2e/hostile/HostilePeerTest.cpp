@@ -372,13 +372,25 @@ TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
     ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(call);
     e2e::input::Click(call.Centre());
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            QUdpSocket probe;
-            return !probe.bind(QHostAddress(QHostAddress::Any), sipPort);
-        },
-        20000 * e2e::Slowdown()))
-        << alice->Logs().toStdString();
+    // Her panel shows the call under way.
+    EXPECT_FALSE(e2e::InWindow(*alice, chat,
+                               [](const Node& n) {
+                                   return n.role == "label" &&
+                                          (n.name == U("正在连接……") || n.name == U("正在呼叫……"));
+                               })
+                     .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    // Her program holds the port: seen from outside, as a socket listing shows it. A look that
+    // bound the port itself would, at the wrong moment, make her stack move on to the next port of
+    // its run.
+    const auto held = [&] {
+        QStringList ports;
+        for (const quint16 port : alice->UdpPorts())
+            ports << QString::number(port);
+        return ports.join(' ').toStdString();
+    };
+    ASSERT_TRUE(alice->WaitUdpPort(sipPort, 20000)) << "port " << sipPort << ", hers: " << held() << "\n"
+                                                    << alice->Logs().toStdString();
 
     // mallory writes to that port himself, twice: refused each time, before any ringing, and
     // never busy (no call of his holds the slot); alice's program shows no call of his.
