@@ -136,7 +136,23 @@ protected:
             15000);
         ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
         alice->Raise(page);
-        e2e::input::Click(QPoint(page.rect.right() - 53, page.rect.bottom() + 91));
+        // The click waits for the link to show: after a first offer the page is open already, and
+        // the next offer's row may not be on it yet. The page's background is plain; the link's
+        // text is not.
+        const QPoint link(page.rect.right() - 53, page.rect.bottom() + 91);
+        const QRect around(link - QPoint(12, 6), QSize(24, 12));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                const QImage shown = alice->ScreenOf().Grab(around);
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        if (shown.pixel(x, y) != shown.pixel(0, 0))
+                            return true;
+                return false;
+            },
+            15000 * e2e::Slowdown()))
+            << "no offer shows on the file page of " << title.toStdString();
+        e2e::input::Click(link);
     }
 
     e2e::Screen screen;
