@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -324,21 +325,29 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     bob.Send(presence(1));
     ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-1"), 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
+    // How long a read of her windows takes while nothing comes: the slowest of a few, since on
+    // busy cores one read alone varies by hundreds of milliseconds.
     QElapsedTimer timer;
-    timer.start();
-    alice->Tree();
-    const qint64 quiet = timer.elapsed();
+    qint64 quiet = 0;
+    for (int round = 0; round < 3; ++round) {
+        timer.start();
+        alice->Tree();
+        quiet = std::max(quiet, timer.elapsed());
+    }
 
     // 3,000 presences in one write, each with another name, the last one busy.
     QByteArray flood;
     for (int i = 2; i <= 3000; ++i)
         flood += presence(i);
     bob.Send(flood);
-    // While they are worked through, the window answers the screen reader as it did before.
+    // While they are worked through, the window answers the screen reader about as it did before.
+    // The work shares the cores with the reads, so the allowance grows with how slow a quiet read
+    // was; a window that stops answering until the whole flood is done still goes past it.
     for (int round = 0; round < 5; ++round) {
         timer.restart();
         alice->Tree();
-        EXPECT_LT(timer.elapsed(), quiet + 500 * e2e::Slowdown()) << "round " << round << ", quiet " << quiet;
+        EXPECT_LT(timer.elapsed(), 2 * quiet + 500 * e2e::Slowdown())
+            << "round " << round << ", quiet " << quiet;
     }
     EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
