@@ -118,7 +118,9 @@ inline Node OpenChat(Person& who, const QString& name)
         return Node();
     who.Raise(row);
     input::DoubleClick(row.Centre());
-    return ChatWindow(who, name);
+    // A new window is built and fills its message view before it shows: on busy cores that takes
+    // longer than finding a window that is open already.
+    return ChatWindow(who, name, 20000);
 }
 
 // Types a text into the chat input of `chat` and presses the send button.

@@ -8,6 +8,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
@@ -392,12 +393,59 @@ QString Person::DataRoot() const
 QString Person::Logs() const
 {
     QString text;
-    for (const char* name : {"Log/mirelTrace.log"}) {
+    // The program's trace and the VoIP service's own log (its registration and SIP stack).
+    for (const char* name : {"Log/mirelTrace.log", "Log/mirelVoIP.log"}) {
         QFile file(DataRoot() + name);
         if (file.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(file.readAll().right(6000));
+            text += QString("---- %1\n").arg(name) + QString::fromUtf8(file.readAll().right(6000));
     }
     return text;
+}
+
+QList<quint16> Person::UdpPorts() const
+{
+    // The program's sockets are links "socket:[INODE]" among its open files; the system's socket
+    // tables give each inode its local address.
+    QSet<QByteArray> inodes;
+    const QByteArray fds = "/proc/" + QByteArray::number(Pid()) + "/fd/";
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t length = ::readlink((fds + fd.toLatin1()).constData(), target, sizeof target - 1);
+        const QByteArray link(target, length > 0 ? static_cast<int>(length) : 0);
+        if (link.startsWith("socket:[") && link.endsWith("]"))
+            inodes.insert(link.mid(8, link.size() - 9));
+    }
+    QList<quint16> ports;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();  // the heading
+        for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 10 || !inodes.contains(fields[9]))
+                continue;
+            bool ok = false;
+            const quint16 port =
+                static_cast<quint16>(fields[1].mid(fields[1].lastIndexOf(':') + 1).toUInt(&ok, 16));
+            if (ok && !ports.contains(port))
+                ports << port;
+        }
+    }
+    return ports;
+}
+
+bool Person::WaitUdpPort(quint16 port, int ms) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!UdpPorts().contains(port)) {
+        if (waited.elapsed() > ms * Slowdown() || !Running())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 bool Person::Start()

@@ -173,6 +173,12 @@ public:
     // The program folder (bin/ with conf/config.ini), before the program starts.
     QString ProgramFolder() const { return m_bin; }
     QString Logs() const;  // the trace logs, for failure messages
+    // The local ports of the UDP sockets the program holds now, read from /proc as a socket
+    // listing does: nothing is bound to find them, so the look never takes a port the program is
+    // about to bind.
+    QList<quint16> UdpPorts() const;
+    // Waits up to `ms` (times Slowdown()) until the program holds a UDP socket on `port`.
+    bool WaitUdpPort(quint16 port, int ms) const;
 
     Screen& ScreenOf() const { return m_screen; }
 

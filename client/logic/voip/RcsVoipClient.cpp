@@ -503,6 +503,12 @@ void RcsVoipClient::OnNeedToReg()
     in.AddChildElem("reregister-interval", 60);
     in.AddChildElem("user-agent", "Mirel-PCClient");
     std::string id;
+    // Not registered until this REGISTER's answer says so. Marked before the command goes out:
+    // its answer may come on another thread as soon as the command has returned, and what it
+    // sets must not be undone here after it.
+    SetRegistered(false);
+    VOIP_LOG(2, "%s", "注册失败停止刷新注册定时器");
+    m_refreshTimer.Stop();
     {
         std::lock_guard<std::mutex> guard(m_pendingLock);
         m_registerInFlight = true;
@@ -524,9 +530,6 @@ void RcsVoipClient::OnNeedToReg()
         m_registerInFlight = false;
         pending.swap(m_pendingAnswer);
     }
-    SetRegistered(false);
-    VOIP_LOG(2, "%s", "注册失败停止刷新注册定时器");
-    m_refreshTimer.Stop();
     if (!pending.empty()) {
         CXML answer(pending.c_str());
         RegisterRspNtfProc(&answer);

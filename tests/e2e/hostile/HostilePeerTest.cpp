@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -136,7 +137,23 @@ protected:
             15000);
         ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
         alice->Raise(page);
-        e2e::input::Click(QPoint(page.rect.right() - 53, page.rect.bottom() + 91));
+        // The click waits for the link to show: after a first offer the page is open already, and
+        // the next offer's row may not be on it yet. The page's background is plain; the link's
+        // text is not.
+        const QPoint link(page.rect.right() - 53, page.rect.bottom() + 91);
+        const QRect around(link - QPoint(12, 6), QSize(24, 12));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                const QImage shown = alice->ScreenOf().Grab(around);
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        if (shown.pixel(x, y) != shown.pixel(0, 0))
+                            return true;
+                return false;
+            },
+            15000 * e2e::Slowdown()))
+            << "no offer shows on the file page of " << title.toStdString();
+        e2e::input::Click(link);
     }
 
     e2e::Screen screen;
@@ -308,21 +325,29 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     bob.Send(presence(1));
     ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-1"), 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
+    // How long a read of her windows takes while nothing comes: the slowest of a few, since on
+    // busy cores one read alone varies by hundreds of milliseconds.
     QElapsedTimer timer;
-    timer.start();
-    alice->Tree();
-    const qint64 quiet = timer.elapsed();
+    qint64 quiet = 0;
+    for (int round = 0; round < 3; ++round) {
+        timer.start();
+        alice->Tree();
+        quiet = std::max(quiet, timer.elapsed());
+    }
 
     // 3,000 presences in one write, each with another name, the last one busy.
     QByteArray flood;
     for (int i = 2; i <= 3000; ++i)
         flood += presence(i);
     bob.Send(flood);
-    // While they are worked through, the window answers the screen reader as it did before.
+    // While they are worked through, the window answers the screen reader about as it did before.
+    // The work shares the cores with the reads, so the allowance grows with how slow a quiet read
+    // was; a window that stops answering until the whole flood is done still goes past it.
     for (int round = 0; round < 5; ++round) {
         timer.restart();
         alice->Tree();
-        EXPECT_LT(timer.elapsed(), quiet + 500 * e2e::Slowdown()) << "round " << round << ", quiet " << quiet;
+        EXPECT_LT(timer.elapsed(), 2 * quiet + 500 * e2e::Slowdown())
+            << "round " << round << ", quiet " << quiet;
     }
     EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
@@ -372,13 +397,25 @@ TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
     ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(call);
     e2e::input::Click(call.Centre());
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            QUdpSocket probe;
-            return !probe.bind(QHostAddress(QHostAddress::Any), sipPort);
-        },
-        20000 * e2e::Slowdown()))
-        << alice->Logs().toStdString();
+    // Her panel shows the call under way.
+    EXPECT_FALSE(e2e::InWindow(*alice, chat,
+                               [](const Node& n) {
+                                   return n.role == "label" &&
+                                          (n.name == U("正在连接……") || n.name == U("正在呼叫……"));
+                               })
+                     .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    // Her program holds the port: seen from outside, as a socket listing shows it. A look that
+    // bound the port itself would, at the wrong moment, make her stack move on to the next port of
+    // its run.
+    const auto held = [&] {
+        QStringList ports;
+        for (const quint16 port : alice->UdpPorts())
+            ports << QString::number(port);
+        return ports.join(' ').toStdString();
+    };
+    ASSERT_TRUE(alice->WaitUdpPort(sipPort, 20000)) << "port " << sipPort << ", hers: " << held() << "\n"
+                                                    << alice->Logs().toStdString();
 
     // mallory writes to that port himself, twice: refused each time, before any ringing, and
     // never busy (no call of his holds the slot); alice's program shows no call of his.
