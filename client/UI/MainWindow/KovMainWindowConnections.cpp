@@ -23,6 +23,7 @@
 #include "client/logic/Notify/PendingEvents.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 namespace KOVXU {
 
@@ -65,14 +66,18 @@ void KovMainWindow::initConnections()
             });
     // A group the user is no longer in takes its waiting messages along; that the owner dissolved
     // it or removed the user waits as a notice (a chat bar's removal tells nothing), opened at once
-    // without a system tray.
+    // without a system tray. Its tip is modal, so it opens on the next turn of the event loop: every
+    // other receiver of the signal has its turn first, and a chat window a list closed for the group
+    // is deleted instead of lingering hidden until the tip is dismissed.
     connect(groups, &CGroupMgr::Signal_Deled_Group, events, &PendingEvents::onFGroupDeletedResult);
     connect(groups, &CGroupMgr::Signal_MemberKicked, events, &PendingEvents::onMyDragedOutFromGroup);
     connect(groups, &CGroupMgr::Response_DeleteGroup, events, &PendingEvents::onFGroupDeleteResult);
     connect(groups, &CGroupMgr::Response_QuitGroup, events, &PendingEvents::onFGroupQuitResult);
     const auto openNoticeAtOnce = [groupNotices](const QString& groupId, int type) {
         if (!MainWindowServices::instance()->HasSystemTray())
-            groupNotices->openEventAtOnce(groupId, type);
+            QTimer::singleShot(0, groupNotices, [groupNotices, groupId, type] {
+                groupNotices->openEventAtOnce(groupId, type);
+            });
     };
     connect(groups, &CGroupMgr::Signal_Deled_Group, groupNotices,
             [openNoticeAtOnce](const CGroupSummary& group, const QString&, const QString&) {

@@ -2,10 +2,12 @@
 // the window, its pending events or its lists, and a message that arrives while no chat window is
 // open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
 // tab lists the stored sessions newest first with their last text as typed; the end of a group
-// reaches the message box; a message from the own
-// phone opens the own-account window and download progress reaches the progress registry.
+// reaches the message box, and without a tray its tip opens once every list heard of it; a
+// message from the own phone opens the own-account window and download progress reaches the
+// progress registry.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/Base/TipDlg.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
@@ -38,6 +40,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
@@ -227,6 +230,41 @@ TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
     emit groups->Response_DeleteGroup(QString(), cooks);
     EXPECT_TRUE(box->entryText("g4", 1).isEmpty());
     EXPECT_FALSE(events->m_mapGroupBlockedMsg.contains(QStringLiteral("g4")));
+}
+
+// Without a system tray the dissolution notice opens at once, in a modal tip; it waits until the
+// signal has reached every list that hears it, so none of them is held up behind the tip.
+TEST_F(ConnectionsTest, ADissolutionTipWithoutATrayOpensAfterEveryListHeardOfIt)
+{
+    services.tray = false;
+    env.addGroup("bar", "Bar", GroupType_ChatBar);
+    window->notices()->onLoginSucceeded();
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    QObject listener;
+    bool heard = false;
+    QObject::connect(groups, &CGroupMgr::Signal_Deled_Group, &listener, [&heard] { heard = true; });
+    bool heardWhenShown = false;
+    QString tipText;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* tip = qobject_cast<KOVXU::TipDlg*>(w);
+            if (tip && tip->isVisible() && tipText.isEmpty()) {
+                heardWhenShown = heard;
+                tipText = tip->linklabel->text();
+                tip->reject();
+            }
+        }
+    });
+    closer.start(10);
+    CGroupSummary bar;
+    bar.m_strGroupID = QStringLiteral("bar");
+    bar.m_strGroupName = QStringLiteral("Bar");
+    bar.m_nGroupType = GroupType_ChatBar;
+    emit groups->Signal_Deled_Group(bar, QStringLiteral("owner"), QString());
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !tipText.isEmpty(); }));
+    EXPECT_TRUE(heardWhenShown);
+    EXPECT_TRUE(tipText.contains(QStringLiteral("已被吧主解散"))) << tipText.toStdString();
 }
 
 // The chat bar's line about who joined waits like one of its messages while its window is closed.
