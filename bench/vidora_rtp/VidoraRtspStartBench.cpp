@@ -67,7 +67,7 @@ constexpr int kBufferMs = 100;  // the engine's buffer time, which both sides ho
 
 Clock::time_point g_start;
 std::vector<double> g_fullTimes;
-double g_bufferFull = -1;  // ms from the start to the engine's "buffer full" (user code 16)
+double g_bufferFull = -1;             // ms from the start to the engine's "buffer full" (user code 16)
 std::vector<double> g_theirPictures;  // ms from the start to the reference's first decoded picture
 
 int OnCode(int code, void*)
