@@ -7,6 +7,7 @@
 // 1 ms.
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
+#include "tests/client/UI/common/InputServicesForTests.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +149,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "input_bench: no emotion table below ../Resources/Emotion\n");
         return 1;
     }
+    // What the panel asks of the rest of the program: a user who is online, typing.
+    uitest::OnlineInputServices services;
+    KOVXU::RichInputServices::setInstance(&services);
     benchmark::Initialize(&argc, argv);
     KeyReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -171,5 +175,6 @@ int main(int argc, char** argv)
     std::printf(
         "target: every keystroke through the panel under 1000 us: %s\n",
         panel.max < 1000.0 ? "met" : "MISSED (compare the bare editor's max: the editor's own relayouts)");
+    KOVXU::RichInputServices::setInstance(nullptr);
     return 0;
 }
