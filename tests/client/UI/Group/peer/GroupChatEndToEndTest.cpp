@@ -193,8 +193,17 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     Shot(carol, "group-chat-carol.png");
 
     // Bob leaves through the settings menu: his window closes, the others' panels drop him.
+    // Carol's panel counts all three online once bob's presence has reached her, which may come
+    // after the rest; the counts are read from then on.
+    int carolOnline = -1;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            carolOnline = PanelOnline(carol, QStringLiteral("alice,bob,carol"));
+            return carolOnline == 3;
+        },
+        30000))
+        << carolOnline;
     const int aliceOnline = PanelOnline(alice, QStringLiteral("alice,bob,carol"));
-    const int carolOnline = PanelOnline(carol, QStringLiteral("alice,bob,carol"));
     bob.Send("leave");
     EXPECT_EQ(bob.Next("chosen "), QStringLiteral("chosen 1"));
     EXPECT_FALSE(bob.Next("left", 30000).isNull()) << bob.Seen().toStdString();
