@@ -62,6 +62,17 @@ void TextOrFirstElement(const Json::Value& object, const char* key, QString& fie
     TextAlways(object, key, field);
 }
 
+// The text elements of a present array member appended to `list`; the first of them, when there
+// is one, also goes to `first`.
+void AppendElementsAndFirst(const Json::Value* member, QStringList& list, QString& first)
+{
+    if (!IsPresent(member))
+        return;
+    const int before = list.size();
+    if (TextElements(member, list) && list.size() > before)
+        first = list.at(before);
+}
+
 // The memo object "M" of a compact profile.
 void _Parser_FriendMemoExObj(const Json::Value& memo, FriendMemoEx& out)
 {
@@ -69,43 +80,41 @@ void _Parser_FriendMemoExObj(const Json::Value& memo, FriendMemoEx& out)
         Log(Err, "_Parser_FriendMemoExObj", "用户为该好友设置的备注信息");
         return;
     }
-    TextIfPresent(memo, "DN", out.DN);
-    QStringList phones;
-    if (Present(memo, "PNs") && TextElements(memo, "PNs", phones) && !phones.isEmpty()) {
-        out.PhoneList += phones;
-        out.PNs = phones.first();
-    }
-    QStringList mails;
-    if (Present(memo, "Es") && TextElements(memo, "Es", mails) && !mails.isEmpty()) {
-        out.EmailList += mails;
-        out.Es = mails.first();
-    }
+    static const char* const kKeys[] = {"DN", "PNs", "Es"};
+    const Json::Value* m[3];
+    Members(memo, kKeys, 3, m);
+    TextIfPresent(m[0], out.DN);
+    AppendElementsAndFirst(m[1], out.PhoneList, out.PNs);
+    AppendElementsAndFirst(m[2], out.EmailList, out.Es);
 }
 
-// A compact profile object of the contact-list answers.
+// A compact profile object of the contact-list answers. Its keys are found in one walk over the
+// object and then read in the table's order.
 bool _Parser_ListProfileObj(const Json::Value* profile, AddingFriendInfo& out)
 {
     if (!IsPresent(profile) || !profile->isObject()) {
         Log(Inf, "_Parser_ListProfileObj", "联系人信息为空！");
         return false;
     }
-    const Json::Value& p = *profile;
-    if (!TextIfPresent(p, "ID", out.ID))
+    enum { ID, A, DN, PU, N, M, S, HL, FP, ACF, BL, Count };
+    static const char* const kKeys[Count] = {"ID", "A", "DN", "PU", "N", "M", "S", "HL", "FP", "ACF", "BL"};
+    const Json::Value* m[Count];
+    Members(*profile, kKeys, Count, m);
+    if (!TextIfPresent(m[ID], out.ID))
         Log(War, "_Parser_ListProfileObj", "联系人ID为空！");
-    TextIfPresent(p, "A", out.A);
-    TextIfPresent(p, "DN", out.DN);
-    TextIfPresent(p, "PU", out.PU);
-    TextIfPresent(p, "N", out.N);
-    if (const Json::Value* memo = Member(p, "M"))
-        if (!memo->isNull())
-            _Parser_FriendMemoExObj(*memo, out.M);
-    IntegerIfPresent(p, "S", out.S);
-    TextIfPresent(p, "HL", out.HL);
-    if (!IntegerIfPresent(p, "FP", out.FP))
+    TextIfPresent(m[A], out.A);
+    TextIfPresent(m[DN], out.DN);
+    TextIfPresent(m[PU], out.PU);
+    TextIfPresent(m[N], out.N);
+    if (m[M] && !m[M]->isNull())
+        _Parser_FriendMemoExObj(*m[M], out.M);
+    IntegerIfPresent(m[S], out.S);
+    TextIfPresent(m[HL], out.HL);
+    if (!IntegerIfPresent(m[FP], out.FP))
         Log(Inf, "_Parser_ListProfileObj", "用户被加好友控制策略字段取值说明为空！");
-    if (!IntegerIfPresent(p, "ACF", out.ACF))
+    if (!IntegerIfPresent(m[ACF], out.ACF))
         Log(Inf, "_Parser_ListProfileObj", "用户被加好友确认策略字段取值说明");
-    IntegerIfPresent(p, "BL", out.BL);
+    IntegerIfPresent(m[BL], out.BL);
     return true;
 }
 
@@ -313,11 +322,12 @@ bool Msg_CAB2APP_GetContactLists::parser(const char* text)
         TextElements(element, "FriendAccounts", item.FriendAccounts);
         LMs.append(item);
     }
+    // Each friend is filled in place in the list, walking the array in order.
     const Json::Value& friends = ArrayOf(root, "FPs");
-    for (Json::ArrayIndex i = 0; i < friends.size(); ++i) {
-        AddingFriendInfo one;
-        _Parser_ListProfileObj(&friends[i], one);
-        FPs.append(one);
+    FPs.reserve(FPs.size() + static_cast<int>(friends.size()));
+    for (auto it = friends.begin(); it != friends.end(); ++it) {
+        FPs.append(AddingFriendInfo());
+        _Parser_ListProfileObj(&*it, FPs.last());
     }
     for (const auto& pair : {std::make_pair("Subs", &Subs), std::make_pair("Wats", &Wats)}) {
         const Json::Value& pending = ArrayOf(root, pair.first);

@@ -23,6 +23,25 @@ void LogIndexed(int level, const char* location, const char* utf8Text, int index
     RCS_LOG(level, location, "%s", text.toUtf8().constData());
 }
 
+namespace {
+
+// The reader of answers: comments accepted, any value as the root, no comments kept. It is built
+// once per thread (a reader keeps its parse state, so threads do not share one).
+Json::CharReader& AnswerReader()
+{
+    thread_local const std::unique_ptr<Json::CharReader> reader([] {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        builder["collectComments"] = false;
+        // Hostile nesting must not exhaust the worker's stack.
+        builder["stackLimit"] = 256;
+        return builder.newCharReader();
+    }());
+    return *reader;
+}
+
+}  // namespace
+
 bool OpenAnswer(const char* text, Json::Value& root, const char* location, const char* nullText,
                 const char* syntaxText)
 {
@@ -30,18 +49,12 @@ bool OpenAnswer(const char* text, Json::Value& root, const char* location, const
         Log(Err, location, nullText);
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    // Hostile nesting must not exhaust the worker's stack.
-    builder["stackLimit"] = 256;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const char* end = text + std::char_traits<char>::length(text);
     std::string errors;
     Json::Value parsed;
     bool ok = false;
     try {
-        ok = reader->parse(text, end, &parsed, &errors);
+        ok = AnswerReader().parse(text, end, &parsed, &errors);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -62,17 +75,48 @@ const Json::Value* Member(const Json::Value& object, const char* key)
 
 bool IsPresent(const Json::Value* value)
 {
-    if (!value || value->isNull())
+    if (!value)
         return false;
-    if ((value->isArray() || value->isObject()) && value->empty())
-        return false;
-    return true;
+    switch (value->type()) {
+        case Json::nullValue:
+            return false;
+        case Json::arrayValue:
+        case Json::objectValue:
+            return !value->empty();
+        default:
+            return true;
+    }
 }
 
 const Json::Value* Present(const Json::Value& object, const char* key)
 {
     const Json::Value* m = Member(object, key);
     return IsPresent(m) ? m : nullptr;
+}
+
+void Members(const Json::Value& object, const char* const* keys, int count, const Json::Value** out)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = nullptr;
+    if (!object.isObject())
+        return;
+    // Keys are short, so comparing the length and the first byte settles most candidates.
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it) {
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);
+        const size_t length = static_cast<size_t>(nameEnd - name);
+        if (length == 0)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            const char* key = keys[k];
+            if (key[0] == name[0] && std::char_traits<char>::length(key) == length &&
+                std::char_traits<char>::compare(name, key, length) == 0) {
+                out[k] = &*it;
+                break;
+            }
+        }
+    }
 }
 
 QString FromUtf8(const std::string& bytes)
@@ -95,7 +139,7 @@ bool ToText(const Json::Value& value, QString& out)
                 out = QStringLiteral("");
                 return true;
             }
-            out = FromUtf8(std::string(begin, end));
+            out = begin == end ? QStringLiteral("") : QString::fromUtf8(begin, static_cast<int>(end - begin));
             return true;
         }
         case Json::booleanValue:
@@ -183,9 +227,19 @@ bool TextAlways(const Json::Value& object, const char* key, QString& field)
 
 bool TextIfPresent(const Json::Value& object, const char* key, QString& field)
 {
-    const Json::Value* m = Present(object, key);
+    return TextIfPresent(Member(object, key), field);
+}
+
+bool TextIfPresent(const Json::Value* member, QString& field)
+{
+    if (!IsPresent(member))
+        return false;
+    // A text converts into the field itself; other types go through a temporary so that a value
+    // that does not convert leaves the field alone.
+    if (member->type() == Json::stringValue)
+        return ToText(*member, field);
     QString text;
-    if (!m || !ToText(*m, text))
+    if (!ToText(*member, text))
         return false;
     field = text;
     return true;
@@ -193,12 +247,17 @@ bool TextIfPresent(const Json::Value& object, const char* key, QString& field)
 
 bool TextElements(const Json::Value& object, const char* key, QStringList& out)
 {
-    const Json::Value* m = Member(object, key);
-    if (!m || !m->isArray())
+    return TextElements(Member(object, key), out);
+}
+
+bool TextElements(const Json::Value* member, QStringList& out)
+{
+    if (!member || !member->isArray())
         return false;
-    for (Json::ArrayIndex i = 0; i < m->size(); ++i) {
+    // Walking the elements in order; indexing would look each one up again.
+    for (auto it = member->begin(); it != member->end(); ++it) {
         QString text;
-        if ((*m)[i].isString() && ToText((*m)[i], text))
+        if (it->type() == Json::stringValue && ToText(*it, text))
             out.append(text);
     }
     return true;

@@ -37,6 +37,10 @@ const Json::Value* Member(const Json::Value& object, const char* key);
 bool IsPresent(const Json::Value* value);
 // The member when it is present (as above), else null.
 const Json::Value* Present(const Json::Value& object, const char* key);
+// The member of each of `count` keys in one walk over the object's members (null for a missing
+// key or when `object` is not an object), for readers that take many keys of the same object.
+// The keys are distinct and not empty.
+void Members(const Json::Value& object, const char* const* keys, int count, const Json::Value** out);
 
 // Conversions of one value; each returns false and leaves `out` alone when the type does not fit.
 bool ToText(const Json::Value& value, QString& out);
@@ -46,18 +50,24 @@ bool ToUnsigned(const Json::Value& value, quint32& out);
 // Key readers in the three modes. *Always*: an absent (or unconvertible) key stores the empty text
 // or 0. *IfPresent*: an absent key leaves the field. The *logged* mode is IfPresent plus a log line
 // when it returns false.
+// The overloads taking a member (null when missing) read a member that was already looked up.
 bool TextAlways(const Json::Value& object, const char* key, QString& field);
 bool TextIfPresent(const Json::Value& object, const char* key, QString& field);
+bool TextIfPresent(const Json::Value* member, QString& field);
 
 template <typename T>
-bool IntegerIfPresent(const Json::Value& object, const char* key, T& field)
+bool IntegerIfPresent(const Json::Value* member, T& field)
 {
     qint32 v = 0;
-    const Json::Value* m = Present(object, key);
-    if (!m || !ToInteger(*m, v))
+    if (!IsPresent(member) || !ToInteger(*member, v))
         return false;
     field = static_cast<T>(v);
     return true;
+}
+template <typename T>
+bool IntegerIfPresent(const Json::Value& object, const char* key, T& field)
+{
+    return IntegerIfPresent(Member(object, key), field);
 }
 template <typename T>
 bool UnsignedIfPresent(const Json::Value& object, const char* key, T& field)
@@ -85,6 +95,7 @@ void UnsignedAlways(const Json::Value& object, const char* key, T& field)
 // Every text element of the array member `key` (elements of another type are skipped); false when
 // the member is absent or not an array.
 bool TextElements(const Json::Value& object, const char* key, QStringList& out);
+bool TextElements(const Json::Value* member, QStringList& out);
 
 // Reads "Result"."resultCode" and "Result"."resultDesc" in mode always.
 void ReadEnvelope(const Json::Value& root, QString& resultCode, QString& resultDesc);

@@ -130,6 +130,54 @@ TEST(CABParser, FriendListAnswer)
     EXPECT_EQ(r.LV, QStringLiteral("v1"));
 }
 
+TEST(CABParser, FriendListProfilesTakeKeysInAnyOrderAndSkipWrongTypes)
+{
+    Msg_CAB2APP_GetContactLists r;
+    ASSERT_TRUE(r.parser(R"({"FPs":[
+        {"BL":4,"N":"n","HL":"h","ACF":1,"S":0,"PU":"p","DN":"d","A":"a","ID":"7","FP":0,
+         "M":{"Es":["e1","e2"],"PNs":"not an array","DN":""}},
+        {"ID":5,"A":null,"DN":true,"S":"3","FP":1.9,"M":{"PNs":[1,"p",null,"q"]}},
+        null,
+        {"ID":"8","M":{}}]})"));
+    ASSERT_EQ(r.FPs.size(), 4);
+    const AddingFriendInfo& all = r.FPs[0];
+    EXPECT_EQ(QStringList({all.ID, all.A, all.DN, all.PU, all.N, all.HL}),
+              QStringList({"7", "a", "d", "p", "n", "h"}));
+    EXPECT_EQ(QList<int>({all.S, all.FP, all.ACF, all.BL}), QList<int>({0, 0, 1, 4}));
+    EXPECT_TRUE(all.M.DN.isEmpty() && !all.M.DN.isNull());
+    EXPECT_TRUE(all.M.PNs.isNull() && all.M.PhoneList.isEmpty());
+    EXPECT_EQ(all.M.Es, QStringLiteral("e1"));
+    EXPECT_EQ(all.M.EmailList, QStringList({"e1", "e2"}));
+
+    // Values of a type the field cannot take leave the record default.
+    const AddingFriendInfo& odd = r.FPs[1];
+    EXPECT_TRUE(odd.ID.isNull() && odd.A.isNull());
+    EXPECT_EQ(odd.DN, QStringLiteral("true"));
+    EXPECT_EQ(QList<int>({odd.S, odd.FP, odd.ACF}), QList<int>({2, 1, 2}));
+    EXPECT_EQ(odd.M.PhoneList, QStringList({"p", "q"}));
+    EXPECT_EQ(odd.M.PNs, QStringLiteral("p"));
+
+    // A null profile still takes its place with the defaults; an empty memo is skipped.
+    EXPECT_TRUE(r.FPs[2].ID.isNull());
+    EXPECT_EQ(QList<int>({r.FPs[2].S, r.FPs[2].FP, r.FPs[2].ACF}), QList<int>({2, 1, 2}));
+    EXPECT_EQ(r.FPs[3].ID, QStringLiteral("8"));
+    EXPECT_TRUE(r.FPs[3].M.DN.isNull() && r.FPs[3].M.PNs.isNull());
+}
+
+TEST(CABParser, AFailedAnswerDoesNotSpoilTheNextOne)
+{
+    // Nesting beyond the reader's limit and a syntax error both fail; the answer after them reads.
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    Msg_CAB2APP_GetContactLists nested;
+    EXPECT_FALSE(nested.parser(deep.c_str()));
+    Msg_CAB2APP_GetContactLists broken;
+    EXPECT_FALSE(broken.parser(R"({"T":"x",)"));
+    Msg_CAB2APP_GetContactLists good;
+    ASSERT_TRUE(good.parser(R"({"T":"t", /* note */ "LV":"v"})"));
+    EXPECT_EQ(good.T, QStringLiteral("t"));
+    EXPECT_EQ(good.LV, QStringLiteral("v"));
+}
+
 TEST(CABParser, ContactListChangeAnswers)
 {
     Msg_CAB2APP_CreateContaceListRst created;
