@@ -44,6 +44,9 @@ namespace {
 const char kAccount[] = "10001";
 const char kGroup[] = "g1";
 const char kFriend[] = "20002";
+// The group history's open may take at most this many times its floor: the records built from the
+// rows and their order are the panel's own work beyond one read of the rows and one page drawn.
+constexpr double kOpenTargetRatio = 2.5;
 
 int Messages()
 {
@@ -242,10 +245,11 @@ int main(int argc, char** argv)
     std::printf("%-34s %8.1f ms\n", "open group history (all messages)", OpenTimes()["group"]);
     std::printf("%-34s %8.1f ms (%d rows read %.1f ms, the view's page %.1f ms)\n", "  its floor", floor,
                 rawRows, raw, t("view/page25"));
-    std::printf("%-34s %8.2f (no target: the open beside what it cannot do without)\n", "  open / floor",
-                floor > 0 ? OpenTimes()["group"] / floor : 0.0);
-    std::printf("%-34s %8.1f ms\n", "open friend history (newest 10000)", OpenTimes()["friend"]);
     const auto below = [](double ms, double target) { return ms > 0 && ms < target ? "met" : "MISSED"; };
+    const double openRatio = floor > 0 ? OpenTimes()["group"] / floor : 0.0;
+    std::printf("%-34s %8.2f (target below %.1f: the open beside what it cannot do without) %s\n",
+                "  open / floor", openRatio, kOpenTargetRatio, below(openRatio, kOpenTargetRatio));
+    std::printf("%-34s %8.1f ms\n", "open friend history (newest 10000)", OpenTimes()["friend"]);
     std::printf("%-34s %8.1f ms (target below 100 ms) %s\n", "group page flip", t("panel/group_page"),
                 below(t("panel/group_page"), 100));
     std::printf("%-34s %8.1f ms (target below 100 ms) %s\n", "friend page flip", t("panel/friend_page"),
