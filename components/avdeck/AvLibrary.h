@@ -19,9 +19,9 @@ extern "C" {
     X(av_packet_unref) X(av_new_packet) X(av_frame_alloc) X(av_frame_free) \
     X(av_frame_get_buffer) X(av_frame_make_writable) X(av_channel_layout_default) \
     X(av_channel_layout_copy) X(av_mallocz) X(av_freep) X(av_dict_set) X(av_dict_set_int) \
-    X(av_dict_free) X(avformat_alloc_output_context2) X(avio_open) X(avformat_new_stream) \
-    X(avformat_write_header) X(av_write_frame) X(av_write_trailer) X(avio_closep) \
-    X(avformat_free_context)
+    X(av_dict_free) X(av_malloc) X(avformat_alloc_output_context2) X(avio_alloc_context) \
+    X(avio_context_free) X(avio_flush) X(avio_seek) X(avformat_new_stream) X(avformat_write_header) \
+    X(av_write_frame) X(av_write_trailer) X(avformat_free_context)
 // clang-format on
 
 namespace AVDECK {

@@ -2,7 +2,10 @@
 
 #include "components/avdeck/AvLibrary.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -132,14 +135,14 @@ void PatchEsds(uint8_t* box, uint32_t size, const Mp4BitRates& rates)
 }
 
 // Stores the bit rates into the esds and btrt boxes of every AAC sample entry of the movie box.
-void PatchAudioEntries(std::vector<uint8_t>& moov, const Mp4BitRates& rates)
+void PatchAudioEntries(uint8_t* moov, size_t moovSize, const Mp4BitRates& rates)
 {
-    for (size_t i = 4; i + 4 <= moov.size(); ++i) {
+    for (size_t i = 4; i + 4 <= moovSize; ++i) {
         if (std::memcmp(&moov[i], "mp4a", 4) != 0)
             continue;
         const size_t entry = i - 4;
         const uint64_t entrySize = Be32(&moov[entry]);
-        if (entrySize < 36 || entrySize > moov.size() - entry)
+        if (entrySize < 36 || entrySize > moovSize - entry)
             continue;
         // Children follow the 8-byte box header and the 28 bytes of the audio sample entry.
         for (size_t child = entry + 36; child + 8 <= entry + entrySize;) {
@@ -158,44 +161,111 @@ void PatchAudioEntries(std::vector<uint8_t>& moov, const Mp4BitRates& rates)
     }
 }
 
-// Rewrites, in the finished file, the ftyp minor version (0) and the audio esds bit rates. Sizes
-// do not change, so the boxes are patched in place.
-void PatchFile(const std::string& path, bool audio, const Mp4BitRates& rates)
+// Writes `size` bytes at `offset` of the file, whatever the number of calls it takes.
+bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset)
 {
-    FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f)
-        return;
-    long offset = 0;
-    for (;;) {
-        uint8_t head[16];
-        if (std::fseek(f, offset, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
-            break;
-        uint64_t size = Be32(head);
-        int headSize = 8;
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n, size -= size_t(n), offset += n;
+    }
+    return true;
+}
+
+// The muxer's output: bytes before tailStart go to the file at the muxer's position; those from
+// tailStart on are kept in the tail. The first 16 bytes are also kept, for the ftyp box's head.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+int IoWrite(void* opaque, const uint8_t* data, int size)
+#else
+int IoWrite(void* opaque, uint8_t* data, int size)
+#endif
+{
+    Mp4Writer* w = static_cast<Mp4Writer*>(opaque);
+    if (size <= 0)
+        return 0;
+    const int64_t pos = w->ioPos;
+    const int64_t end = pos + size;
+    for (int64_t at = pos; at < end && at < int64_t(sizeof w->head); ++at)
+        w->head[at] = data[at - pos];
+    int64_t fileEnd = end;
+    if (w->tailStart >= 0 && end > w->tailStart) {
+        fileEnd = std::max(pos, w->tailStart);
+        const size_t from = size_t(fileEnd - w->tailStart);
+        if (w->tail.size() < size_t(end - w->tailStart))
+            w->tail.resize(size_t(end - w->tailStart));
+        std::memcpy(&w->tail[from], data + (fileEnd - pos), size_t(end - fileEnd));
+    }
+    if (fileEnd > pos && !WriteAt(w->fd, data, size_t(fileEnd - pos), pos)) {
+        w->ioFailed = true;
+        return AVERROR(errno ? errno : EIO);
+    }
+    w->ioPos = end;
+    w->ioEnd = std::max(w->ioEnd, end);
+    return size;
+}
+
+int64_t IoSeek(void* opaque, int64_t offset, int whence)
+{
+    Mp4Writer* w = static_cast<Mp4Writer*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return w->ioEnd;
+    int64_t pos = offset;
+    if (whence == SEEK_CUR)
+        pos += w->ioPos;
+    else if (whence == SEEK_END)
+        pos += w->ioEnd;
+    else if (whence != SEEK_SET)
+        return AVERROR(EINVAL);
+    if (pos < 0)
+        return AVERROR(EINVAL);
+    w->ioPos = pos;
+    return pos;
+}
+
+// Finishes the file: the ftyp minor version becomes 0, the audio bit rates go into every movie
+// box of the kept trailer, which is then written. Box sizes do not change.
+bool FinishFile(Mp4Writer* w, bool audio, const Mp4BitRates& rates)
+{
+    std::vector<uint8_t>& t = w->tail;
+    for (size_t offset = 0; audio && offset + 8 <= t.size();) {
+        uint64_t size = Be32(&t[offset]);
+        size_t headSize = 8;
         if (size == 1) {
-            if (std::fread(head + 8, 1, 8, f) != 8)
+            if (offset + 16 > t.size())
                 break;
-            size = (uint64_t(Be32(head + 8)) << 32) | Be32(head + 12);
+            size = (uint64_t(Be32(&t[offset + 8])) << 32) | Be32(&t[offset + 12]);
             headSize = 16;
         }
-        if (size < uint64_t(headSize))
+        if (size < headSize || size > t.size() - offset)
             break;
-        if (std::memcmp(head + 4, "ftyp", 4) == 0 && size >= 16) {
-            const uint8_t zero[4] = {0, 0, 0, 0};
-            std::fseek(f, offset + 12, SEEK_SET);
-            std::fwrite(zero, 1, 4, f);
-        } else if (std::memcmp(head + 4, "moov", 4) == 0 && audio && size < (64u << 20)) {
-            std::vector<uint8_t> moov(size);
-            std::fseek(f, offset, SEEK_SET);
-            if (std::fread(moov.data(), 1, moov.size(), f) == moov.size()) {
-                PatchAudioEntries(moov, rates);
-                std::fseek(f, offset, SEEK_SET);
-                std::fwrite(moov.data(), 1, moov.size(), f);
-            }
-        }
-        offset += static_cast<long>(size);
+        if (std::memcmp(&t[offset + 4], "moov", 4) == 0)
+            PatchAudioEntries(&t[offset], size_t(size), rates);
+        offset += size_t(size);
     }
-    std::fclose(f);
+    bool ok = !w->ioFailed && (t.empty() || WriteAt(w->fd, t.data(), t.size(), w->tailStart));
+    if (ok && w->ioEnd >= 16 && std::memcmp(w->head + 4, "ftyp", 4) == 0 && Be32(w->head) >= 16) {
+        const uint8_t zero[4] = {0, 0, 0, 0};
+        ok = WriteAt(w->fd, zero, 4, 12);
+    }
+    return ok;
+}
+
+// Frees the writer's I/O context and closes the file.
+void CloseFile(Mp4Writer* w)
+{
+    if (w->format)
+        w->format->pb = nullptr;
+    if (w->io) {
+        AV(av_freep)(&w->io->buffer);
+        AV(avio_context_free)(&w->io);
+    }
+    if (w->fd >= 0)
+        ::close(w->fd);
+    w->fd = -1;
 }
 
 }  // namespace
@@ -239,11 +309,24 @@ int mp4_open(const std::string& path, int tracks, Mp4Writer** writer)
     w->path = path;
     w->wantAudio = (tracks & 1) != 0;
     w->wantVideo = (tracks & 2) != 0;
-    if (AV(avformat_alloc_output_context2)(&w->format, nullptr, "mp4", path.c_str()) < 0 || !w->format ||
-        AV(avio_open)(&w->format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (AV(avformat_alloc_output_context2)(&w->format, nullptr, "mp4", path.c_str()) < 0 || !w->format) {
         mp4_close(w, 0, 0);
         return -1;
     }
+    // The file is created (or truncated) as libavformat's file protocol does; the muxer writes it
+    // through a buffer of the same size as that protocol's.
+    constexpr int kIoBuffer = 32768;
+    w->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    uint8_t* buffer = w->fd >= 0 ? static_cast<uint8_t*>(AV(av_malloc)(kIoBuffer)) : nullptr;
+    if (buffer)
+        w->io = AV(avio_alloc_context)(buffer, kIoBuffer, 1, w, nullptr, IoWrite, IoSeek);
+    if (!w->io) {
+        AV(av_freep)(&buffer);
+        mp4_close(w, 0, 0);
+        return -1;
+    }
+    w->format->pb = w->io;
+    w->format->flush_packets = 0;
     // The video track comes first, as the encoder's parameters arrive before any audio.
     if (w->wantVideo) {
         w->video = AV(avformat_new_stream)(w->format, nullptr);
@@ -268,7 +351,8 @@ int mp4_open(const std::string& path, int tracks, Mp4Writer** writer)
         par->bits_per_coded_sample = 16;
         par->frame_size = kAudioFrame;
         w->audio->time_base = AVRational{1, kAudioRate};
-        if (!SetExtradata(par, kAudioConfig, sizeof kAudioConfig)) {
+        w->audioPacket = AV(av_packet_alloc)();
+        if (!w->audioPacket || !SetExtradata(par, kAudioConfig, sizeof kAudioConfig)) {
             mp4_close(w, 0, 0);
             return -1;
         }
@@ -375,18 +459,19 @@ int mp4_write_audio_sample(Mp4Writer* w, const uint8_t* data, int size)
 {
     if (!w || !w->audio || !w->audioReady || !data || size <= 0 || size > 2048 || !EnsureHeader(w))
         return -1;
-    AVPacket* packet = AV(av_packet_alloc)();
-    if (!packet || AV(av_new_packet)(packet, size) < 0) {
-        AV(av_packet_free)(&packet);
-        return -1;
-    }
-    std::memcpy(packet->data, data, static_cast<size_t>(size));
+    // The muxer copies the bytes of a packet that has no buffer of its own before it returns, so the
+    // packet points at the caller's bytes instead of a copy.
+    AVPacket* packet = w->audioPacket;
+    packet->buf = nullptr;
+    packet->data = const_cast<uint8_t*>(data);
+    packet->size = size;
     packet->stream_index = w->audio->index;
     packet->dts = packet->pts = w->audioTime;
     packet->duration = kAudioFrame;
-    packet->flags |= AV_PKT_FLAG_KEY;
+    packet->flags = AV_PKT_FLAG_KEY;
     const int rc = AV(av_write_frame)(w->format, packet);
-    AV(av_packet_free)(&packet);
+    packet->data = nullptr;
+    packet->size = 0;
     if (rc < 0)
         return -1;
     w->audioSizes.push_back(size);
@@ -399,7 +484,7 @@ int mp4_close(Mp4Writer* w, int64_t largest, int64_t second)
     if (!w)
         return 0;
     int result = 0;
-    if (w->format && w->format->pb) {
+    if (w->format && w->io) {
         // A file without any sample still gets its tracks (a video track needs its parameters).
         EnsureHeader(w);
         if (w->held) {
@@ -411,21 +496,26 @@ int mp4_close(Mp4Writer* w, int64_t largest, int64_t second)
             if (!WriteHeld(w, duration))
                 result = -1;
         }
+        // The trailer's bytes are kept from the current end of the samples on.
+        w->tailStart = AV(avio_seek)(w->io, 0, SEEK_CUR);
         if (w->headerWritten && AV(av_write_trailer)(w->format) < 0)
             result = -1;
-        AV(avio_closep)(&w->format->pb);
+        AV(avio_flush)(w->io);
         if (w->headerWritten) {
             std::vector<int64_t> times(w->audioSizes.size());
             for (size_t i = 0; i < times.size(); ++i)
                 times[i] = int64_t(i) * kAudioFrame;
             const Mp4BitRates rates =
                 mp4_bit_rates(w->audioSizes, times, int64_t(w->audioSizes.size()) * kAudioFrame, kAudioRate);
-            PatchFile(w->path, w->audio != nullptr, rates);
+            if (!FinishFile(w, w->audio != nullptr, rates))
+                result = -1;
         } else {
             result = -1;
         }
     }
+    CloseFile(w);
     AV(av_packet_free)(&w->held);
+    AV(av_packet_free)(&w->audioPacket);
     AV(avformat_free_context)(w->format);
     delete w;
     return result;

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVPacket;
 struct AVStream;
 
@@ -51,6 +52,17 @@ struct Mp4Writer
     AVStream* video = nullptr;
     AVStream* audio = nullptr;
     std::string path;
+    // The file, written through the writer's own I/O context: the muxer's bytes go to the file
+    // where they belong, except those of its trailer (the movie box), which are kept until close so
+    // that the bit rates are stored into them before they are written once.
+    int fd = -1;
+    AVIOContext* io = nullptr;
+    int64_t ioPos = 0;          // where the next write of the muxer lands
+    int64_t ioEnd = 0;          // the file's length as the muxer sees it
+    int64_t tailStart = -1;     // from here on writes are kept in `tail` (-1: none kept)
+    std::vector<uint8_t> tail;  // the trailer's bytes from tailStart on
+    uint8_t head[16] = {};      // the file's first bytes (the ftyp box's head)
+    bool ioFailed = false;
     bool wantVideo = false;
     bool wantAudio = false;
     bool headerWritten = false;
@@ -67,6 +79,7 @@ struct Mp4Writer
     int64_t firstCompositionOffset = 0;
     // audio
     bool audioReady = false;
+    AVPacket* audioPacket = nullptr;  // reused for every sample; it points at the caller's bytes
     int64_t audioTime = 0;
     std::vector<int> audioSizes;
 };

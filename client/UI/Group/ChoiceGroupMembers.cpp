@@ -18,6 +18,7 @@
 #include "client/logic/Message/MessageManager.h"
 #include "client/services/CAB/CABRecords.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QUuid>
 #include <QtGui/QCursor>
 #include <QtWidgets/QCheckBox>
@@ -383,6 +384,7 @@ void ChoiceGroupMembers::buildTree(bool smsOnly)
     ui.treeWidgetAll->clear();
     ui.treeWidgetAll->setUniformRowHeights(false);  // section headers and rows differ in height
     m_lstSearchRows.clear();
+    m_shownSearchRows.clear();
     m_mapFriendSummary.clear();
     m_mapFriendItem.clear();
     m_bShowGroup = true;
@@ -439,12 +441,23 @@ QTreeWidgetItem* ChoiceGroupMembers::addCandidateRow(QTreeWidgetItem* parent, co
     item->setSizeHint(0, QSize(0, RowHeight()));
     NameRow(item, contact.GetShowName());
     m_mapFriendItem.insert(id, item);
+    m_shownSearchRows.clear();
     if (parent) {
+        const bool shared = m_mapFriendSummary.contains(id);
         m_mapFriendSummary.insert(id, contact);
         const QString memo = contact.summary.m_strMemoName;
         const QString nick = contact.summary.m_strNickName;
-        m_lstSearchRows.append({id.toUpper(), memo.toUpper(), nick.toUpper(), PinyinForm(id),
-                                PinyinForm(memo), PinyinForm(nick), id});
+        SearchRow search;
+        search.fields = QStringList{id.toUpper(),   memo.toUpper(),   nick.toUpper(),
+                                    PinyinForm(id), PinyinForm(memo), PinyinForm(nick)};
+        search.forms = search.fields.join(QLatin1Char('\n'));
+        search.id = id;
+        search.shared = shared;
+        if (shared) {
+            for (SearchRow& other : m_lstSearchRows)
+                other.shared = other.shared || other.id == id;
+        }
+        m_lstSearchRows.append(search);
     }
     return item;
 }
@@ -518,6 +531,7 @@ void ChoiceGroupMembers::slotDownLoadAddressFinished(const QList<AddrBookFriend>
                                                      const QList<AddrBookFriend>& others)
 {
     ui.treeWidgetAll->setUniformRowHeights(false);  // a section header joins the rows
+    m_shownSearchRows.clear();
     auto* item = new QTreeWidgetItem(ui.treeWidgetAll);
     auto* header = new LinkmanItemGroup(item);
     header->setText(grouplinks::Tr("通讯录"));
@@ -673,25 +687,49 @@ void ChoiceGroupMembers::slot_searchFriend(const QString& text)
     }
     m_bShowGroup = false;
     m_strSearchKey = key;
-    m_mapFriendItem.clear();
     // The kept forms are in capitals, so one case fold of the key serves every comparison.
     const QString folded = key.toUpper();
-    QList<QTreeWidgetItem*> items;
-    for (const QStringList& entry : m_lstSearchRows) {
-        for (int i = 0; i < 3; ++i) {
-            if (entry.at(i).contains(folded) || entry.at(i + 3).contains(folded)) {
-                const QString& id = entry.at(6);
-                if (m_mapFriendSummary.contains(id) && !m_mapFriendItem.contains(id)) {
-                    auto* item = new QTreeWidgetItem();
-                    item->setData(0, Qt::UserRole, id);
-                    item->setSizeHint(0, QSize(0, RowHeight()));
-                    NameRow(item, m_mapFriendSummary.value(id).GetShowName());
-                    m_mapFriendItem.insert(id, item);
-                    items << item;
-                }
-                break;
-            }
+    const bool joinedForms = !folded.contains(QLatin1Char('\n'));
+    QVector<int> matches;
+    QSet<QString> sharedTaken;  // user ids of several rows: the first matching row stands
+    for (int r = 0; r < m_lstSearchRows.size(); ++r) {
+        const SearchRow& entry = m_lstSearchRows.at(r);
+        const bool match = joinedForms ? entry.forms.contains(folded)
+                                       : std::any_of(entry.fields.begin(), entry.fields.end(),
+                                                     [&](const QString& f) { return f.contains(folded); });
+        if (!match)
+            continue;
+        if (entry.shared) {
+            if (sharedTaken.contains(entry.id))
+                continue;
+            sharedTaken.insert(entry.id);
         }
+        matches.append(r);
+    }
+    // A key that finds the rows already shown (a longer key of the same name, say) leaves them,
+    // and the row widgets made for them, as they are; the list shows from its top, as a new
+    // result does.
+    if (!matches.isEmpty() && matches == m_shownSearchRows &&
+        ui.treeWidgetAll->topLevelItemCount() == matches.size()) {
+        ui.treeWidgetAll->scrollToTop();
+        fillVisibleRows();
+        return;
+    }
+    m_mapFriendItem.clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(matches.size());
+    const QSize rowSize(0, RowHeight());
+    for (const int r : matches) {
+        const QString& id = m_lstSearchRows.at(r).id;
+        const auto contact = m_mapFriendSummary.constFind(id);
+        if (contact == m_mapFriendSummary.constEnd())
+            continue;
+        auto* item = new QTreeWidgetItem();
+        item->setData(0, Qt::UserRole, id);
+        item->setSizeHint(0, rowSize);
+        NameRow(item, contact->GetShowName());
+        m_mapFriendItem.insert(id, item);
+        items << item;
     }
     // The result is a flat list of rows of one height: the view lays it out from the first row
     // alone instead of asking every row. Clearing and adding repaint nothing by themselves (the
@@ -700,6 +738,7 @@ void ChoiceGroupMembers::slot_searchFriend(const QString& text)
     ui.treeWidgetAll->setUniformRowHeights(true);
     ui.treeWidgetAll->clear();
     ui.treeWidgetAll->addTopLevelItems(items);
+    m_shownSearchRows = matches;
     fillVisibleRows();
 }
 

@@ -14,9 +14,13 @@
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Message/CMultiMediaInfo.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QVector>
+
+#include <algorithm>
 
 class LinkmanCarItem;
 class LinkmanItemGroup;
@@ -101,7 +105,12 @@ public:
     QStringList choicedIds() const { return m_lstChoicedId; }
     // The user ids of the candidate rows now shown, and the row of one (made when it was not
     // yet; null for an id not shown).
-    QStringList shownIds() const { return m_mapFriendItem.keys(); }
+    QStringList shownIds() const
+    {
+        QStringList ids = m_mapFriendItem.keys();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     LinkmanCarItem* row(const QString& userId);
     // The header of the section that holds the row's item; null for a search result.
     LinkmanItemGroup* headerOf(LinkmanCarItem* row) const;
@@ -156,7 +165,7 @@ protected:
     ChoiceContactForm ui;
     bool m_bTree = false;
     int m_iDestWindowType = 0;
-    QMap<QString, QTreeWidgetItem*> m_mapFriendItem;
+    QHash<QString, QTreeWidgetItem*> m_mapFriendItem;
     QMap<QString, QTreeWidgetItem*> m_mapChoicedItem;
     QList<CFriendSummary> m_lstSelectFriend;
     QMap<QString, PickerContact> m_mapFriendSummary;
@@ -164,9 +173,21 @@ protected:
     QString m_strShareText;
     CMultiMediaInfo m_shareMedia;
     QString m_strMsgId;
-    // Per candidate: user id, memo name and nickname in capitals, the pinyin forms of the three,
-    // then the user id as it is.
-    QList<QStringList> m_lstSearchRows;
+    // Per candidate: the user id, memo name and nickname in capitals and the pinyin forms of the
+    // three (fields), the same six joined by line feeds (so that a key without one is looked for
+    // once per row), and the user id as it is.
+    // shared: another row has the same user id.
+    struct SearchRow
+    {
+        QStringList fields;
+        QString forms;
+        QString id;
+        bool shared = false;
+    };
+    QVector<SearchRow> m_lstSearchRows;
+    // The search rows that the tree shows as the result of the last key, in order; empty when the
+    // tree shows anything else.
+    QVector<int> m_shownSearchRows;
     QString m_strSearchKey;
     QStringList m_lstChoicedId;
     bool m_bShowGroup = true;

@@ -1,6 +1,8 @@
 #include "client/UI/Widget/LinkmanCarItem.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -12,6 +14,29 @@ namespace {
 // Relative to the program folder, which start-up makes the current directory.
 const char* const kRowDefaultHead = "../Resources/Skins_1/Background/Friend_DefaultHead_0.png";
 const int kRowUndoDelayMs = 100;
+
+// The delete button's icon, loaded once: every row of a picker has the button, and a row made for
+// each keystroke of a search would otherwise read the image again. Kept for the process.
+const QIcon& DeleteIcon()
+{
+    static const QIcon* icon = new QIcon(QStringLiteral(":/Icon/Skins_1/Icon/btn_ChatsDelete.png"));
+    return *icon;
+}
+
+// The default head picture at `side` x `side`, scaled once per side (the file ships with the
+// program and does not change while it runs).
+QPixmap DefaultHead(int side)
+{
+    static QHash<int, QPixmap>* scaled = new QHash<int, QPixmap>;
+    const auto found = scaled->constFind(side);
+    if (found != scaled->constEnd())
+        return *found;
+    QPixmap picture(QString::fromUtf8(kRowDefaultHead));
+    if (!picture.isNull())
+        picture = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled->insert(side, picture);
+    return picture;
+}
 }  // namespace
 
 LinkmanCarItem::LinkmanCarItem(QTreeWidgetItem* treeItem, QWidget* parent)
@@ -35,7 +60,7 @@ LinkmanCarItem::LinkmanCarItem(QTreeWidgetItem* treeItem, QWidget* parent)
     m_pictureLabel->setObjectName(QStringLiteral("l_name"));
     m_pictureLabel->setTextFormat(Qt::PlainText);
     m_deleteButton->setObjectName(QStringLiteral("toolButtonX"));
-    m_deleteButton->setIcon(QIcon(QStringLiteral(":/Icon/Skins_1/Icon/btn_ChatsDelete.png")));
+    m_deleteButton->setIcon(DeleteIcon());
     m_deleteButton->hide();
 
     auto* layout = new QHBoxLayout(this);
@@ -79,10 +104,13 @@ void LinkmanCarItem::showPicture(const QPixmap& picture, int side)
 
 void LinkmanCarItem::showFriend(const QString& facePath, const QString& name)
 {
-    QPixmap picture(facePath);
-    if (picture.isNull())
-        picture.load(QString::fromUtf8(kRowDefaultHead));
-    showPicture(picture, 22);
+    const QPixmap picture = facePath.isEmpty() ? QPixmap() : QPixmap(facePath);
+    if (picture.isNull()) {
+        m_pictureLabel->setMaximumSize(22, 22);
+        m_pictureLabel->setPixmap(DefaultHead(22));
+    } else {
+        showPicture(picture, 22);
+    }
     showText(name);
 }
 

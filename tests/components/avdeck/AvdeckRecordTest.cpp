@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -128,6 +129,8 @@ bool EsdsRates(const std::vector<uint8_t>& file, uint32_t* buffer, uint32_t* max
 TEST_F(AvdeckRecordTest, AudioOnlyMp4StoresAudioFromTheFirstSample)
 {
     const std::string path = dir.File("clip.mp4");
+    // The recording replaces a longer file already at the path.
+    std::ofstream(path, std::ios::binary) << std::string(4 << 20, '\xAB');
     ASSERT_EQ(Record(path, AVDECK::kCodecAac, 3000), 0);
     ASSERT_EQ(reports.statuses.size(), 1u);
     EXPECT_EQ(reports.statuses[0], path + " 1 0 2");
@@ -190,6 +193,16 @@ TEST_F(AvdeckRecordTest, AudioOnlyMp4StoresAudioFromTheFirstSample)
     EXPECT_EQ(file[k + 5], 0x00);
     EXPECT_EQ(file[k + 6], 0x15);
     EXPECT_EQ(box("elst"), std::string::npos);
+
+    // The top-level boxes fill the file exactly: nothing of the old file is left behind them.
+    size_t end = 0;
+    while (end + 8 <= file.size()) {
+        const uint32_t size = (uint32_t(file[end]) << 24) | (uint32_t(file[end + 1]) << 16) |
+                              (uint32_t(file[end + 2]) << 8) | file[end + 3];
+        ASSERT_GE(size, 8u);
+        end += size;
+    }
+    EXPECT_EQ(end, file.size());
 }
 
 TEST_F(AvdeckRecordTest, RefusedSettingsLeaveNoRecording)

@@ -79,6 +79,30 @@ TEST_F(ContactPickerTest, PinyinFilterFindsInAnyCaseAndClearingKeepsTheChoice)
     EXPECT_EQ(picker->form().labelChoice->text(), QString::fromUtf8(" 已选择 1 位好友"));
 }
 
+TEST_F(ContactPickerTest, AKeyThatFindsTheSameRowsKeepsThemAndAFriendOfTwoSectionsShowsOnce)
+{
+    AddSection("3", "Old", {{"203", "Carol"}});
+    auto* picker = new ChoiceGroupMembers(nullptr);
+    picker->form().lineEditSearch->setText("c");
+    ASSERT_EQ(Shown(*picker), QStringList{"203"});
+    EXPECT_EQ(picker->form().treeWidgetAll->topLevelItemCount(), 1);
+    LinkmanCarItem* row = picker->row("203");
+    row->setChecked(true);
+    picker->form().lineEditSearch->setText("car");
+    EXPECT_EQ(Shown(*picker), QStringList{"203"});
+    EXPECT_EQ(picker->row("203"), row);
+    EXPECT_TRUE(row->isChecked());
+    picker->form().lineEditSearch->setText("b");
+    EXPECT_EQ(Shown(*picker), QStringList{"202"});
+    picker->form().lineEditSearch->setText("carol");
+    ASSERT_EQ(Shown(*picker), QStringList{"203"});
+    EXPECT_TRUE(picker->row("203")->isChecked());
+    // The forms are looked for one by one: a key that would span two of them finds nothing.
+    picker->form().lineEditSearch->setText("carol\n203");
+    EXPECT_TRUE(Shown(*picker).isEmpty());
+    EXPECT_EQ(picker->form().treeWidgetAll->topLevelItemCount(), 0);
+}
+
 TEST_F(ContactPickerTest, HeaderFollowsItsRows)
 {
     auto* picker = new ChoiceGroupMembers(nullptr);
