@@ -140,6 +140,46 @@ BENCHMARK(BM_ByteReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeightQueue);
 BENCHMARK(BM_PriorityQueue);
 
+// One pass of each reader over the same fields, and the first expiries of both queues: the
+// measured work must give the same answers as its reference.
+bool ReadersAgree()
+{
+    const size_t fields = FieldsPerPass();
+    TmxBitReader r{};
+    TmxBitsInit(&r, g_buffer, static_cast<int32_t>(kBufferBytes));
+    ByteReader reference{g_buffer};
+    for (size_t i = 0; i < fields; ++i) {
+        const int n = g_widths[i & (kWidths - 1)];
+        if (TmxBitsRead(&r, n) != reference.Read(n))
+            return false;
+    }
+    return true;
+}
+
+bool QueuesAgree()
+{
+    using Entry = std::pair<uint32_t, uint32_t>;
+    TmxWeightQueue queue;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> reference;
+    for (uint32_t i = 0; i < kPending; ++i) {
+        queue.Push(1 + g_delays[i], i, 2);
+        reference.push({1 + g_delays[i], i});
+    }
+    for (size_t k = 0; k < 100000; ++k) {
+        uint32_t time = 0;
+        uint32_t value = 0;
+        const Entry top = reference.top();
+        reference.pop();
+        // Equal times leave in arrival order here and by value there: the times must agree.
+        if (!queue.Pop(0xFFFFFFFFu, &time, &value) || time != top.first)
+            return false;
+        const uint32_t delay = g_delays[k % g_delays.size()];
+        queue.Push(time + delay, value, 2);
+        reference.push({top.first + delay, top.second});
+    }
+    return true;
+}
+
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -205,6 +245,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4096; ++i)
         g_delays.push_back(1 + random() % 200);
 
+    const bool readersAgree = ReadersAgree();
+    const bool queuesAgree = QueuesAgree();
+
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -237,10 +280,12 @@ int main(int argc, char** argv)
     std::printf("\nplay engine hot paths against their references (ratio = ours / reference)\n");
     const double bits = ratio("BM_BitReader", "BM_ByteReader");
     const double queue = ratio("BM_WeightQueue", "BM_PriorityQueue");
-    std::printf("  bit reader, 1..32-bit fields of 4 MB   %.2fx a byte-at-a-time reader (target 3x) %s\n",
-                bits, benchsupport::AtLeast(bits, 3));
-    std::printf("  weight queue push/pop, 32 pending      %.2fx std::priority_queue (target 0.8x) %s\n",
-                queue, benchsupport::AtLeast(queue, 0.8));
+    std::printf(
+        "  bit reader, 1..32-bit fields of 4 MB   %.2fx a byte-at-a-time reader (target 3x) %s\n", bits,
+        readersAgree ? benchsupport::AtLeast(bits, 3) : "MISSED (fields differ from the reference's)");
+    std::printf(
+        "  weight queue push/pop, 32 pending      %.2fx std::priority_queue (target 0.8x) %s\n", queue,
+        queuesAgree ? benchsupport::AtLeast(queue, 0.8) : "MISSED (expiries differ from the reference's)");
     std::printf(
         "  timer tick jitter at 5 ms, p99         %.0f us beside %.0f us of clock_nanosleep (target: "
         "within 1000 us of it) %s\n",

@@ -34,41 +34,39 @@ inline uint32_t LoadBytewise(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-// The low n bits, for n = 0..32.
-inline constexpr uint32_t kLowBits[33] = {
-    0x0,       0x1,       0x3,        0x7,        0xF,        0x1F,      0x3F,     0x7F,      0xFF,
-    0x1FF,     0x3FF,     0x7FF,      0xFFF,      0x1FFF,     0x3FFF,    0x7FFF,   0xFFFF,    0x1FFFF,
-    0x3FFFF,   0x7FFFF,   0xFFFFF,    0x1FFFFF,   0x3FFFFF,   0x7FFFFF,  0xFFFFFF, 0x1FFFFFF, 0x3FFFFFF,
-    0x7FFFFFF, 0xFFFFFFF, 0x1FFFFFFF, 0x3FFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
-// 2^(32 - b) for b = 0..32: multiplying by it puts a word right behind b valid bits of a 64-bit
-// cache (a multiplication by a loaded factor needs no shift count register).
-inline constexpr uint64_t kBehindBits[33] = {
-    1ull << 32, 1ull << 31, 1ull << 30, 1ull << 29, 1ull << 28, 1ull << 27, 1ull << 26,
-    1ull << 25, 1ull << 24, 1ull << 23, 1ull << 22, 1ull << 21, 1ull << 20, 1ull << 19,
-    1ull << 18, 1ull << 17, 1ull << 16, 1ull << 15, 1ull << 14, 1ull << 13, 1ull << 12,
-    1ull << 11, 1ull << 10, 1ull << 9,  1ull << 8,  1ull << 7,  1ull << 6,  1ull << 5,
-    1ull << 4,  1ull << 3,  1ull << 2,  1ull << 1,  1ull};
+// Indexed by k = bitsLeft - n + 32 (0..64; k < 32 exactly when the call takes the next word):
+// the factor that puts the word right behind the 32 + bitsLeft - n bits a 64-bit window keeps
+// of the cache, 2^(32 - k), or 0 when the word is not taken; and how far `next` moves, 4 or 0.
+// Loading a factor and a step by one index needs no shift count register and no select.
+struct ReadTables
+{
+    uint64_t behind[65];
+    int64_t step[65];
+    constexpr ReadTables() : behind(), step()
+    {
+        for (int k = 0; k < 65; ++k) {
+            behind[k] = k < 32 ? uint64_t(1) << (32 - k) : 0;
+            step[k] = k < 32 ? 4 : 0;
+        }
+    }
+};
+inline constexpr ReadTables kRead{};
 // Without a branch on the refill: the next word is loaded on every call (the padding behind the
-// source covers it) and is masked to zero unless the call takes it (whether it does is a select,
-// not a branch). The cache's valid bits and that word, side by side in 64 bits, rotated left by n
-// give both the result (the low n bits, as the bits below the valid ones are zero) and the new
-// cache (the high 32 bits): one rotation where two shifts by counts would be needed.
+// source covers it) and counts only when the call takes it. In a 64-bit window the cache shifted
+// left by n leaves the result in the high half and the rest of the cache in the low half; the
+// word, multiplied into place, adds the missing low bits of the result and the new cache. As the
+// bits below the valid ones are zero, the halves do not overlap, and an OR joins them.
 template <bool Bytewise>
 inline uint32_t ReadBits(TmxBitReader* r, int n)
 {
     const uint32_t word = Bytewise ? LoadBytewise(r->next) : LoadWord(r->next);
-    const int bitsLeft = r->bitsLeft;
-    const int left = bitsLeft - n;
-    // All ones when the word is taken (left < 0), as a mask so that no branch is made of it.
-    const uint32_t take = static_cast<uint32_t>(left >> 31);
-    // cache's valid bits, then the word when taken: bitsLeft + 32 valid bits from the top.
-    const uint64_t joined =
-        (uint64_t(r->cache) << 32) | (uint64_t(word & take) * kBehindBits[static_cast<uint32_t>(bitsLeft)]);
-    const uint64_t turned = (joined << n) | (joined >> ((64 - n) & 63));
-    r->cache = static_cast<uint32_t>(turned >> 32);
-    r->bitsLeft = left < 0 ? left + 32 : left;
-    r->next += 4 & take;
-    return static_cast<uint32_t>(turned) & kLowBits[n];
+    const int left = r->bitsLeft - n;
+    const uint32_t k = static_cast<uint32_t>(left + 32);
+    const uint64_t window = (uint64_t(r->cache) << n) | (uint64_t(word) * kRead.behind[k]);
+    r->bitsLeft = left < 0 ? static_cast<int>(k) : left;
+    r->next += kRead.step[k];
+    r->cache = static_cast<uint32_t>(window);
+    return static_cast<uint32_t>(window >> 32);
 }
 inline void MoveTo(TmxBitReader* r, int64_t bitsFromNext)
 {

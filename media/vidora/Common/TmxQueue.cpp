@@ -77,6 +77,7 @@ void TmxPriorityQueue::Clear()
     m_head = m_tail = nullptr;
     m_count = 0;
     m_spare = nullptr;
+    m_markFirst = m_markCount = m_sinceMarks = 0;
     if (!m_nodes)
         return;
     for (int32_t i = kCapacity - 1; i >= 0; --i) {
@@ -99,6 +100,24 @@ void TmxPriorityQueue::Sort()
         }
     }
     m_sorted = true;
+    // The marks are nodes; after an exchange of contents their times may be out of order.
+    m_markFirst = m_markCount = m_sinceMarks = 0;
+}
+
+void TmxPriorityQueue::Remark()
+{
+    m_markFirst = m_markCount = m_sinceMarks = 0;
+    if (m_count < 2 * kMarks)
+        return;  // a short chain is walked from the head
+    // kMarks nodes at equal distances, none at the head or the tail.
+    const int32_t spacing = m_count / (kMarks + 1);
+    int32_t gap = spacing;
+    for (Node* n = m_head->next; m_markCount < kMarks; n = n->next) {
+        if (--gap == 0) {
+            m_marks[m_markCount++] = n;
+            gap = spacing;
+        }
+    }
 }
 
 bool TmxPriorityQueue::Insert(uint32_t time, uint32_t value)
@@ -132,35 +151,19 @@ bool TmxPriorityQueue::Insert(uint32_t time, uint32_t value)
         m_tail = node;
         return true;
     }
-    Node* after = m_head;
-    while (after->next && after->next->time <= time)
+    // The walk starts at the last mark whose time is <= time (every node before it is too), else
+    // at the head (not later than time, see above); the tail is later than time, so it ends
+    // before the end of the chain.
+    if (m_markCount <= kMarks / 2 || ++m_sinceMarks > m_count)
+        Remark();
+    int32_t notLater = 0;
+    for (int32_t i = m_markFirst; i < m_markFirst + m_markCount; ++i)
+        notLater += m_marks[i]->time <= time;
+    Node* after = notLater ? m_marks[m_markFirst + notLater - 1] : m_head;
+    while (after->next->time <= time)
         after = after->next;
     node->next = after->next;
     after->next = node;
-    return true;
-}
-
-bool TmxPriorityQueue::Earliest(uint32_t* time) const
-{
-    if (!m_head)
-        return false;
-    *time = m_head->time;
-    return true;
-}
-
-bool TmxPriorityQueue::Take(uint32_t* time, uint32_t* value)
-{
-    Node* node = m_head;
-    if (!node)
-        return false;
-    *time = node->time;
-    *value = node->value;
-    m_head = node->next;
-    if (!m_head)
-        m_tail = nullptr;
-    node->next = m_spare;
-    m_spare = node;
-    --m_count;
     return true;
 }
 

@@ -34,6 +34,10 @@ private:
 
 // One level of a TmxWeightQueue: at most 1024 entries in a chain kept in ascending time order,
 // entries with equal times in arrival order. Nodes come from a block made with the level.
+// A few marks, nodes spread along the chain in chain order, let an insertion start its walk
+// near its place instead of at the head; entries leave only at the head, so a mark stays valid
+// until its node is taken, and the marks are laid out afresh once half of them are gone or as
+// many entries have arrived as the level holds.
 class TmxPriorityQueue
 {
 public:
@@ -45,8 +49,32 @@ public:
 
     bool Insert(uint32_t time, uint32_t value);
     // The earliest entry's time; false when empty.
-    bool Earliest(uint32_t* time) const;
-    bool Take(uint32_t* time, uint32_t* value);
+    bool Earliest(uint32_t* time) const
+    {
+        if (!m_head)
+            return false;
+        *time = m_head->time;
+        return true;
+    }
+    bool Take(uint32_t* time, uint32_t* value)
+    {
+        Node* node = m_head;
+        if (!node)
+            return false;
+        *time = node->time;
+        *value = node->value;
+        m_head = node->next;
+        if (!m_head)
+            m_tail = nullptr;
+        if (m_markCount && m_marks[m_markFirst] == node) {
+            ++m_markFirst;
+            --m_markCount;
+        }
+        node->next = m_spare;
+        m_spare = node;
+        --m_count;
+        return true;
+    }
     void Clear();
     bool IsEmpty() const { return m_count == 0; }
     int32_t Count() const { return m_count; }
@@ -59,7 +87,9 @@ private:
         uint32_t value;
         Node* next;
     };
+    static constexpr int32_t kMarks = 8;
     void Sort();
+    void Remark();
     int32_t m_level;
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
@@ -67,6 +97,10 @@ private:
     int32_t m_count = 0;
     Node* m_nodes;
     Node* m_spare = nullptr;
+    Node* m_marks[kMarks] = {};
+    int32_t m_markFirst = 0;  // m_marks[m_markFirst, m_markFirst + m_markCount) are in use
+    int32_t m_markCount = 0;
+    int32_t m_sinceMarks = 0;  // insertions since the marks were laid out
 };
 
 class TmxWeightQueue

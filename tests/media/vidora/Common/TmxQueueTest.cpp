@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <vector>
 
 TEST(TmxQueue, CompactsOnlyWhenASixteenthWasConsumed)
@@ -80,6 +82,34 @@ TEST(TmxWeightQueue, TimeOrderWithEqualTimesInArrivalOrder)
         uint32_t value = 0;
         ASSERT_TRUE(queue.Pop(1000, &time, &value));
         EXPECT_EQ(value, want);
+    }
+}
+
+// Long levels, with many equal times, filled and drained in random turns: every entry comes out
+// in time order and, within one time, in arrival order, as from a multimap.
+TEST(TmxWeightQueue, LongLevelsKeepTimeAndArrivalOrder)
+{
+    std::mt19937 random(7);
+    for (const int pending : {20, 100, 700}) {
+        TmxWeightQueue queue;
+        std::multimap<uint32_t, uint32_t> model;
+        uint32_t value = 0;
+        uint32_t now = 1;
+        for (int round = 0; round < 20000; ++round) {
+            if (static_cast<int>(model.size()) < pending && (model.empty() || random() % 3 != 0)) {
+                const uint32_t time = now + random() % 64;  // narrow: many equal times
+                ASSERT_TRUE(queue.Push(time, value, 3));
+                model.emplace(time, value++);
+                continue;
+            }
+            uint32_t time = 0;
+            uint32_t got = 0;
+            ASSERT_TRUE(queue.Pop(0xFFFFFFFFu, &time, &got));
+            ASSERT_EQ(time, model.begin()->first) << pending << " pending, round " << round;
+            ASSERT_EQ(got, model.begin()->second) << pending << " pending, round " << round;
+            model.erase(model.begin());
+            now = time;
+        }
     }
 }
 
