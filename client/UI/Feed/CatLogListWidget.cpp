@@ -5,6 +5,15 @@
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QVBoxLayout>
 
+namespace {
+
+bool IsHiddenOnPurpose(const QWidget* item)
+{
+    return item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+}  // namespace
+
 CatLogListWidget::CatLogListWidget(QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("catLogListWidget"));
@@ -54,13 +63,47 @@ void CatLogListWidget::insertItem(QWidget* item, int spacing, int index)
 void CatLogListWidget::showNewItems()
 {
     m_bShowPending = false;
+    // When the items, at the heights they have before their first layout, already overflow the
+    // visible area, the vertical scroll bar will show once the list is laid out, and the width
+    // then leaves room for it. The new items start at that width: laid out at the full width first,
+    // every item would be laid out again, texts and all, when the bar shows. Should the bar stay
+    // hidden after all, the full width comes back once the list has settled (see checkBarGuess).
+    QScrollBar* bar = verticalScrollBar();
+    if (m_iContentWidth > 0 && !m_bBarGuessed && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        !bar->isVisible()) {
+        const QMargins margins = m_pLayout->contentsMargins();
+        int height = margins.top() + margins.bottom();
+        for (QWidget* item : qAsConst(m_listItems)) {
+            if (!IsHiddenOnPurpose(item))
+                height += item->height() + m_pLayout->spacing();
+        }
+        if (height > viewport()->height()) {
+            m_bBarGuessed = true;
+            setContentWidth(width() - 18);
+            for (QWidget* item : qAsConst(m_listItems)) {
+                if (!item->isVisible() && item->width() != m_iContentWidth)
+                    item->resize(m_iContentWidth, item->height());
+            }
+            // Queued after the scroll bar's own show or hide, which the layout below sets off.
+            QMetaObject::invokeMethod(this, &CatLogListWidget::checkBarGuess, Qt::QueuedConnection);
+        }
+    }
     for (QWidget* item : qAsConst(m_listItems)) {
         // As a layout shows the widgets it is given: all but those hidden on purpose.
-        if (!item->isVisible() && !(item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        if (!item->isVisible() && !IsHiddenOnPurpose(item))
             item->show();
     }
     m_pLayout->setEnabled(true);
     m_pLayout->activate();
+}
+
+void CatLogListWidget::checkBarGuess()
+{
+    if (!m_bBarGuessed)
+        return;
+    m_bBarGuessed = false;
+    if (!verticalScrollBar()->isVisible())
+        setContentWidth(width());
 }
 
 bool CatLogListWidget::removeItem(QWidget* item)
@@ -87,10 +130,19 @@ void CatLogListWidget::clear()
 void CatLogListWidget::setContentWidth(int width)
 {
     m_iContentWidth = width;
+    // The layout fixes the main widget at the items' width plus its margins once it runs again.
+    // Left on while the limits change, it would first lay every item out at the main widget's new
+    // limit, less the margins, and then again at the width it fixes; off meanwhile, the items are
+    // laid out once, at the new width.
+    const bool enabled = m_pLayout->isEnabled();
+    m_pLayout->setEnabled(false);
     m_pFillWidget->setMinimumWidth(width);
     m_pFillWidget->setMaximumWidth(width);
     m_pMainWidget->setMinimumWidth(width);
     m_pMainWidget->setMaximumWidth(width);
+    m_pLayout->setEnabled(enabled);
+    if (enabled)
+        m_pLayout->activate();
 }
 
 void CatLogListWidget::resizeEvent(QResizeEvent* event)

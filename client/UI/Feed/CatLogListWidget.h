@@ -41,6 +41,9 @@ private:
     void initLayout();
     // Shows the items put in since the last pass, then lays the list out once.
     void showNewItems();
+    // Gives the items the full width again when the scroll bar that showNewItems made room for
+    // stayed hidden.
+    void checkBarGuess();
 
     QVBoxLayout* m_pLayout = nullptr;
     QWidget* m_pMainWidget = nullptr;
@@ -50,4 +53,6 @@ private:
     // layout and texts are worked out at the width they keep.
     int m_iContentWidth = -1;
     bool m_bShowPending = false;
+    // The width leaves room for a vertical scroll bar that has not shown yet.
+    bool m_bBarGuessed = false;
 };

@@ -1,5 +1,7 @@
 #include "client/UI/Widget/TextLabel.h"
 
+#include <QtCore/QCache>
+#include <QtGui/QPixmap>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QTextDocument>
 
@@ -30,6 +32,27 @@ void TextLabel::setText(const QString& text)
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     setHtml(html);
     fitHeight(width());
+}
+
+QVariant TextLabel::loadResource(int type, const QUrl& name)
+{
+    const QVariant data = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::ImageResource || data.userType() != QMetaType::QByteArray)
+        return data;
+    // The document would decode the file's bytes into a pixmap itself; the same bytes give the same
+    // pixmap, so a decoded one is kept by contents (a file changed on disk reads as new bytes).
+    // Up to 32 MB of file and picture data are kept, the least recently used going first.
+    static QCache<QByteArray, QPixmap> pictures(32 * 1024 * 1024);
+    const QByteArray bytes = data.toByteArray();
+    if (const QPixmap* known = pictures.object(bytes))
+        return *known;
+    QPixmap picture;
+    if (!picture.loadFromData(bytes))
+        return data;
+    const qint64 cost = bytes.size() + qint64(picture.width()) * picture.height() * 4;
+    if (cost < pictures.maxCost())
+        pictures.insert(bytes, new QPixmap(picture), static_cast<int>(cost));
+    return picture;
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,10 @@ public:
 public slots:
     void setText(const QString& text);
 
+    // The browser's resources; a picture is decoded once for all labels that show the same file
+    // contents (feed texts repeat the same emoticons and icons) and shared between them.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

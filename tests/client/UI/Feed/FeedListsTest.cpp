@@ -6,6 +6,7 @@
 #include "tests/client/UI/Feed/FeedUiFixture.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QResizeEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
@@ -97,6 +98,84 @@ TEST_F(FeedListsTest, ItemsPutInWhileShownComeUpTogetherAtTheContentWidth)
     QTRY_COMPARE(a->y(), 21);
     EXPECT_EQ(top->y(), 1);
     EXPECT_EQ(a->width(), 300);
+}
+
+TEST_F(FeedListsTest, ABurstThatOverflowsComesUpBesideTheScrollBarAndOneThatFitsKeepsTheFullWidth)
+{
+    // The widths the content of each item is laid out at.
+    struct Widths : QObject
+    {
+        QList<int> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                seen << static_cast<QResizeEvent*>(event)->size().width();
+            return false;
+        }
+    } widths;
+    const auto framed = [&widths] {
+        QWidget* item = Tall(50);
+        auto* layout = new QVBoxLayout(item);
+        auto* content = new QLabel(QStringLiteral("x"), item);
+        content->installEventFilter(&widths);
+        layout->addWidget(content);
+        return item;
+    };
+    CatLogListWidget list;
+    list.resize(300, 200);
+    list.show();
+    QList<QWidget*> items;
+    for (int i = 0; i < 10; ++i) {
+        items << framed();
+        list.addItem(items.last(), 0);
+    }
+    QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+    QTest::qWait(20);
+    // As wide as an item put in once the bar shows, the content laid out at that width alone.
+    QWidget* later = Tall(50);
+    list.addItem(later, 0);
+    QTRY_VERIFY(later->isVisible());
+    QTest::qWait(20);
+    EXPECT_LE(later->width(), 282);
+    for (QWidget* item : items)
+        EXPECT_EQ(item->width(), later->width());
+    // Each content laid out once, at the final width: neither first at the full width nor at a
+    // narrower one on the way.
+    const int final = items.first()->findChild<QLabel*>()->width();
+    ASSERT_FALSE(widths.seen.isEmpty());
+    EXPECT_LE(widths.seen.size(), items.size() + 1);
+    for (int width : widths.seen)
+        EXPECT_GE(width, final);
+    EXPECT_EQ(widths.seen.count(final), items.size());
+
+    // Taller before their layout than the list, but short once laid out: no bar, and the same
+    // full width as labels that never looked tall.
+    const auto labelsIn = [](CatLogListWidget& fits, int heightBefore) {
+        fits.resize(300, 200);
+        fits.show();
+        QList<QLabel*> labels;
+        for (int i = 0; i < 2; ++i) {
+            labels << new QLabel(QStringLiteral("x"));
+            labels.last()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            labels.last()->resize(300, heightBefore);
+            fits.addItem(labels.last(), 0);
+        }
+        return labels;
+    };
+    CatLogListWidget plain;
+    const QList<QLabel*> plainLabels = labelsIn(plain, 10);
+    CatLogListWidget fits;
+    const QList<QLabel*> labels = labelsIn(fits, 300);
+    QTRY_VERIFY(labels.last()->isVisible() && plainLabels.last()->isVisible());
+    QTRY_COMPARE(fits.widget()->width(), plain.widget()->width());
+    QTest::qWait(20);
+    EXPECT_FALSE(fits.verticalScrollBar()->isVisible());
+    EXPECT_EQ(fits.widget()->width(), plain.widget()->width());
+    for (QLabel* label : labels) {
+        EXPECT_EQ(label->width(), plainLabels.first()->width());
+        EXPECT_GT(label->width(), 282);
+        EXPECT_LT(label->height(), 100);
+    }
 }
 
 TEST_F(FeedListsTest, CommentLineShowsNameTimeAndLinks)

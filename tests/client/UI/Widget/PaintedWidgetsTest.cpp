@@ -11,14 +11,19 @@
 
 #include "tests/client/UI/common/UiTestSupport.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QtMath>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+
 #include <QtWidgets/QToolButton>
+#include <memory>
 
 namespace {
 
@@ -133,6 +138,41 @@ TEST(MetricsLabel, TooltipLinesOf40And39Characters)
     EXPECT_EQ(lines.at(2).size(), 21);
     label.setToolTipText(QString(40, 'y'));
     EXPECT_EQ(label.toolTip(), QString(40, 'y'));
+}
+
+TEST(TextLabel, PicturesComeFromTheFileAsItIsWhenShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("pic.png");
+    const auto write = [&](const QColor& colour, int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(file, "PNG"));
+    };
+    const auto shown = [&] {
+        auto label = std::make_unique<TextLabel>();
+        label->resize(300, 50);
+        label->setText(QStringLiteral("<img src='file:///%1'>").arg(file));
+        return label->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(file));
+    };
+    write(Qt::red, 12);
+    const QVariant first = shown();
+    const QVariant again = shown();
+    ASSERT_EQ(first.userType(), QMetaType::QPixmap);
+    EXPECT_EQ(first.value<QPixmap>().size(), QSize(12, 12));
+    EXPECT_EQ(again.value<QPixmap>().toImage(), first.value<QPixmap>().toImage());
+    // The same path with other contents shows the new picture.
+    write(Qt::blue, 20);
+    const QPixmap changed = shown().value<QPixmap>();
+    EXPECT_EQ(changed.size(), QSize(20, 20));
+    EXPECT_EQ(changed.toImage().pixelColor(3, 3), QColor(Qt::blue));
+    // A file that is no picture gives no picture, as before.
+    QFile junk(file);
+    ASSERT_TRUE(junk.open(QFile::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    EXPECT_TRUE(shown().value<QPixmap>().isNull());
 }
 
 TEST(TextLabel, HeightFollowsTheDocument)
