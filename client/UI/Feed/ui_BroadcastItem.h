@@ -2,9 +2,7 @@
 // and the time, the feed's text browser, the indented browser of the reposted feed and the row of
 // share, forward and comment buttons with their counters. The browser of the reposted feed and the
 // delete button are made on first need (most feeds are neither reposts nor the user's own):
-// makeFromBrowser and makeDeleteButton put them into their rows. The empty space under the head
-// picture and before the buttons is left by layout gaps, not by empty labels: a long feed list
-// would otherwise build, style, show and paint three widgets per item that show nothing.
+// makeFromBrowser and makeDeleteButton put them into their rows.
 #pragma once
 
 #include "client/UI/Widget/ClickLabel.h"
@@ -15,40 +13,8 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLayoutItem>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
-
-// Empty space that lays out exactly as an empty label (one never given a text) of the owner's font:
-// as wide as an average character, or a fixed width, and one line high, growing and shrinking as
-// such a label would, and taking part in the layout's spacing as a shown widget does.
-class FormGap : public QLayoutItem
-{
-public:
-    explicit FormGap(const QWidget* owner, int fixedWidth = -1) : m_owner(owner), m_fixedWidth(fixedWidth) {}
-
-    QSize sizeHint() const override { return lineSize(); }
-    QSize minimumSize() const override { return lineSize(); }
-    QSize maximumSize() const override
-    {
-        return QSize(m_fixedWidth >= 0 ? m_fixedWidth : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool isEmpty() const override { return false; }
-    void setGeometry(const QRect& rect) override { m_rect = rect; }
-    QRect geometry() const override { return m_rect; }
-
-private:
-    QSize lineSize() const
-    {
-        const QFontMetrics metrics = m_owner->fontMetrics();
-        return QSize(m_fixedWidth >= 0 ? m_fixedWidth : metrics.averageCharWidth(), metrics.height());
-    }
-
-    const QWidget* m_owner;
-    int m_fixedWidth;
-    QRect m_rect;
-};
 
 class Ui_BroadcastItem
 {
@@ -56,7 +22,7 @@ public:
     QHBoxLayout* horizontalLayout_3;
     QVBoxLayout* verticalLayout;
     KOVXU::ClickLabel* labelHeadPicture;
-    FormGap* label_2;
+    QLabel* label_2;
     QVBoxLayout* verticalLayout_2;
     QHBoxLayout* horizontalLayout_2;
     KOVXU::ClickLabel* labelName;
@@ -67,8 +33,8 @@ public:
     QHBoxLayout* horizontalLayout_5;
     TextLabel* textBrowserFrom;
     QHBoxLayout* horizontalLayout;
-    FormGap* label;
-    FormGap* label_3;
+    QLabel* label;
+    QLabel* label_3;
     QToolButton* toolButtonShare;
     QHBoxLayout* horizontalLayout_4;
     QToolButton* toolButtonForward;
@@ -133,9 +99,10 @@ public:
         labelHeadPicture->setCursor(QCursor(Qt::PointingHandCursor));
         labelHeadPicture->setMouseTracking(true);
         verticalLayout->addWidget(labelHeadPicture);
-        // The space under the picture, 39 wide.
-        label_2 = new FormGap(BroadcastItem, 39);
-        verticalLayout->addItem(label_2);
+        label_2 = new QLabel(BroadcastItem);
+        label_2->setObjectName(QString::fromUtf8("label_2"));
+        label_2->setFixedWidth(39);
+        verticalLayout->addWidget(label_2);
         horizontalLayout_3->addLayout(verticalLayout);
 
         verticalLayout_2 = new QVBoxLayout();
@@ -181,11 +148,12 @@ public:
         horizontalLayout->setObjectName(QString::fromUtf8("horizontalLayout"));
         const QMargins bottom = horizontalLayout->contentsMargins();
         horizontalLayout->setContentsMargins(bottom.left(), 0, bottom.right(), bottom.bottom());
-        // The space before the buttons, which keeps them at the right.
-        label = new FormGap(BroadcastItem);
-        horizontalLayout->addItem(label);
-        label_3 = new FormGap(BroadcastItem);
-        horizontalLayout->addItem(label_3);
+        label = new QLabel(BroadcastItem);
+        label->setObjectName(QString::fromUtf8("label"));
+        horizontalLayout->addWidget(label);
+        label_3 = new QLabel(BroadcastItem);
+        label_3->setObjectName(QString::fromUtf8("label_3"));
+        horizontalLayout->addWidget(label_3);
         toolButtonShare = makeButton(BroadcastItem, "toolButtonShare",
                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastShare.png", "分享");
         toolButtonShare->setMinimumHeight(20);
