@@ -14,7 +14,7 @@
 //
 // Figures: stanzas per second (wall clock), CPU per stanza of the two engine threads together,
 // stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
-// repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
+// five repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
 // 50,000 stanzas per second per core and at least half the floor's rate.
 #include "bench/common/Targets.h"
 #include "client/api/MessageData.h"
@@ -579,7 +579,7 @@ void BM_ServiceExchange(benchmark::State& state)
 
 BENCHMARK(BM_EngineInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatFloor)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineExchange)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineExchange)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServiceExchange)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
