@@ -9,9 +9,12 @@
 // QSortFilterProxyModel over the same names filtered per keystroke into a painted list. Prints each
 // figure beside its target ("MISSED" where it is missed) and its ratio to the reference.
 // The login is followed on to a still list: every friend's picture the login asked for has come
-// and none came for a second; that time stands with the process's CPU time over it, beside the
-// reference tree of the same 2,500 rows, and with the connections the HTTP requests opened (the
-// address-book server keeps its TLS connections: a handful, not one per picture).
+// and none came for a second; that time stands beside the reference tree of the same 2,500 rows,
+// with the connections the HTTP requests opened (the address-book server keeps its TLS
+// connections: a handful, not one per picture), and with the process's CPU time (every thread,
+// the operator not counted) from LoginManager::Login to the still list: the cost of the login on
+// the user's machine, the 2,500 pictures fetched, checked, stored and shown and the friends'
+// profiles written, judged against a target of its own (there is no reference for it).
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/core/DirectoryLayout.h"
@@ -62,6 +65,8 @@ constexpr double kLoginTargetMs = 5000;
 constexpr double kRefreshTargetMs = 500;
 constexpr double kKeystrokeTargetMs = 50;
 constexpr double kStillTargetMs = 5000;  // the same wait as the painted list
+// The CPU time of the login to the still list: about 1.85 s measured on two cores, with a margin.
+constexpr double kStillCpuTargetMs = 2200;
 constexpr int kQuietMs = 1000;
 constexpr long long kConnectionsTarget = 10;
 
@@ -421,8 +426,9 @@ int main(int argc, char** argv)
             int(allNames.size()));
         Line("login to the painted friend list", login, kLoginTargetMs);
         Line("login to the still friend list", still, kStillTargetMs, referenceFull);
-        std::printf("  %-44s %9.1f ms   (no target; %d pictures came, the last at %.0f ms)\n",
-                    "  its CPU time (this process, every thread)", stillCpu, faces, lastFaceNs / 1e6);
+        Line("  its CPU time (this process, every thread)", stillCpu, kStillCpuTargetMs);
+        std::printf("  %-44s %9d      (the last at %.0f ms)\n", "  pictures that came", faces,
+                    lastFaceNs / 1e6);
         std::printf("  %-44s %9lld      target <= %5lld      %s\n", "  connections its HTTP requests opened",
                     connections, kConnectionsTarget, connections <= kConnectionsTarget ? "met" : "MISSED");
         Line("refresh of 2,000 friends to painted (median)", refresh.Median(), kRefreshTargetMs,

@@ -11,6 +11,8 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -50,6 +52,29 @@ const char* FormatKey(const QString& format)
                                : format == "PNG" ? "PNG"
                                                  : "GIF");
 }
+
+// The version of a file: its modification time (in nanoseconds) and size, from one stat; empty
+// for a missing file.
+QString FileVersion(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QString::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + QLatin1Char('/') +
+           QString::number(qint64(st.st_size));
+}
+
+// The picture the last successful IsImageFileValid of this thread decoded, with its file's
+// version: a check of a downloaded picture is followed by its display, which then takes the
+// decoded picture instead of reading and decoding the file once more. Taken once; a file changed
+// since (another version) is read again.
+struct CheckedPicture
+{
+    QString path;
+    QString version;
+    QImage image;
+};
+thread_local CheckedPicture t_checked;
 
 bool StartsWith(const QByteArray& data, const char* signature, int length)
 {
@@ -92,6 +117,15 @@ bool LoadImageByFormat(const QString& path, QImage& image)
 
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap)
 {
+    if (!t_checked.path.isEmpty() && t_checked.path == path) {
+        CheckedPicture checked;
+        std::swap(checked, t_checked);
+        if (checked.version == FileVersion(path)) {
+            pixmap = QPixmap::fromImage(checked.image, Qt::AutoColor);
+            if (!pixmap.isNull())
+                return true;
+        }
+    }
     return pixmap.load(path, FormatKey(GetImageFormat(path)), Qt::AutoColor);
 }
 
@@ -99,8 +133,14 @@ bool IsImageFileValid(const QString& path)
 {
     if (!IsFileExist(path))
         return false;
+    const QString version = FileVersion(path);
     QImage image;
-    return LoadImageByFormat(path, image) && image.format() != QImage::Format_Invalid;
+    if (!LoadImageByFormat(path, image) || image.format() == QImage::Format_Invalid)
+        return false;
+    t_checked.path = path;
+    t_checked.version = version;
+    t_checked.image = image;
+    return true;
 }
 
 bool IsAmrFile(const QString& fileName)

@@ -33,6 +33,7 @@ QString GetImageFormat(const QString& path);
 // platform's file icon without a theme is a "?").
 QIcon FileKindIcon(const QString& path);
 bool LoadImageByFormat(const QString& path, QImage& image);
+// A file that the thread's last IsImageFileValid decoded, unchanged since, is not decoded again.
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap);
 bool IsImageFileValid(const QString& path);
 bool IsAmrFile(const QString& fileName);

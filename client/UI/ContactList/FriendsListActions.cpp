@@ -41,13 +41,6 @@ QString DisplayText(const QString& name, const QString& status)
     return status.isEmpty() ? name : name + QStringLiteral(" [") + status + QLatin1Char(']');
 }
 
-QIcon RowHeadIcon(const QString& path)
-{
-    QPixmap pixmap;
-    LoadHeadPixmap(path, pixmap, kHeadFriend);
-    return QIcon(pixmap.scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
 bool IsVisible(int code)
 {
     return IsVisibleOnlineStatus(code);
@@ -262,7 +255,7 @@ void FriendsListWidget::onFriendSummaryChanged(const QString& userID, const CFri
         emit signalFriendsInformationChanged(userID, kDisplayNameKind, showName);
     }
     if (!summary.m_strFacePath.isEmpty() && QFileInfo::exists(summary.m_strFacePath)) {
-        row->setIcon(RowHeadIcon(summary.m_strFacePath));
+        row->setIcon(headIcon(summary.m_strFacePath));
         row->setData(summary.m_strFacePath, kRoleFacePath);
         emit signalFriendsInformationChanged(userID, QStringLiteral("type_headPath"), summary.m_strFacePath);
     }
@@ -333,7 +326,7 @@ void FriendsListWidget::onNewFriendAdding(const CFriendSummary& summary)
     row->setDragEnabled(false);
     row->setDropEnabled(false);
     row->setData(showName, kRoleShowName);
-    row->setIcon(RowHeadIcon(summary.m_strFacePath));
+    row->setIcon(headIcon(summary.m_strFacePath));
     row->setData(summary.m_strFacePath, kRoleFacePath);
     row->setData(summary.m_strUserID, kRoleId);
     row->setData(summary.m_strSysID, kRoleSysId);
@@ -362,7 +355,7 @@ void FriendsListWidget::onNewFriendNeedAdd(const CFriendSummary& added)
     }
     const int code = summary.GetStatus();
     const QString codeText = QString::number(code);
-    row->setIcon(RowHeadIcon(summary.m_strFacePath));
+    row->setIcon(headIcon(summary.m_strFacePath));
     row->setData(summary.m_strFacePath, kRoleFacePath);
     row->setData(summary.m_strUserID, kRoleId);
     row->setData(summary.m_strSysID, kRoleSysId);

@@ -23,10 +23,13 @@
 #include "client/services/CAB/Stranger.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtGui/QStandardItem>
+
+#include <sys/stat.h>
 
 namespace KOVXU {
 
@@ -42,14 +45,26 @@ QIcon Scaled(const QPixmap& pixmap)
     return QIcon(pixmap.scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
+// The version of a file for the picture cache: its modification time (in nanoseconds) and size,
+// read with one stat (no local-time conversion, which would read the time zone file per call);
+// empty for a missing file.
+QString FileVersion(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QString::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + QLatin1Char('/') +
+           QString::number(qint64(st.st_size));
+}
+
 // Head pictures scaled to 38 x 38, loaded once per file version: most rows share the default
-// picture, and a rebuild of the tree then loads nothing again. A picture that changes on disk (a
-// new download under the same name) has a new modification time and is loaded afresh.
+// picture, a rebuild of the tree then loads nothing again, and the several hearers of one
+// download (the picture's arrival, the friend's changed summary) load it once. A picture that
+// changes on disk (a new download under the same name) has a new version and is loaded afresh.
 QIcon CachedHeadIcon(const QString& path)
 {
     static QHash<QString, QIcon> cache;
-    const QFileInfo info(path);
-    const QString key = path + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = path + QLatin1Char('|') + FileVersion(path);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return it.value();
@@ -87,6 +102,11 @@ QIcon FriendsListWidget::faceIcon(const QString& facePath, QString& usedPath)
 }
 
 QIcon FriendsListWidget::logoIcon(const QString& path)
+{
+    return CachedHeadIcon(path);
+}
+
+QIcon FriendsListWidget::headIcon(const QString& path)
 {
     return CachedHeadIcon(path);
 }
@@ -589,9 +609,7 @@ void FriendsListWidget::onFaceDownloadResult(const QString& userID, bool ok, con
     QString checked = path;
     if (IsImageSuffixRight(checked) == -1)
         return;
-    QPixmap pixmap;
-    LoadHeadPixmap(checked, pixmap, kHeadFriend);
-    row->setIcon(Scaled(pixmap));
+    row->setIcon(CachedHeadIcon(checked));
     row->setData(checked, kRoleFacePath);
 }
 

@@ -276,6 +276,9 @@ private:
     // The row's icon, the face path (or the default picture) and the path role.
     static QIcon faceIcon(const QString& facePath, QString& usedPath);
     static QIcon logoIcon(const QString& path);
+    // A friend's head picture scaled for a row (the default picture for a missing or broken file),
+    // decoded once per version of the file.
+    static QIcon headIcon(const QString& path);
     void adjustOnline(QStandardItem* group, const QStandardItem* row, int delta);
     // Chat windows: the wiring of a new window (full set, or without the call and blocked-status
     // connections), and the window made for a peer by kind.

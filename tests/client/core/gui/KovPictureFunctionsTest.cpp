@@ -163,6 +163,33 @@ TEST_F(KovPictures, HeadPixmapFallsBackAndDeletesOnlyFilesWithoutPicture)
     EXPECT_FALSE(GetFriendHeadPixmap(Path("missing.png")).isNull());
 }
 
+// A checked picture is shown from its check only while the file is the one checked: a file
+// written again since (another picture under the same name) is read afresh.
+TEST_F(KovPictures, CheckedPictureIsShownAsTheFileIsNow)
+{
+    QPixmap pixmap;
+    WriteFile(Path("face.png"), PngBytes(3, 5, Qt::red));
+    ASSERT_TRUE(IsImageFileValid(Path("face.png")));
+    ASSERT_TRUE(LoadPixmapByFormat(Path("face.png"), pixmap));
+    EXPECT_EQ(pixmap.size(), QSize(3, 5));
+    EXPECT_EQ(pixmap.toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    ASSERT_TRUE(IsImageFileValid(Path("face.png")));
+    WriteFile(Path("face.png"), PngBytes(6, 2, Qt::blue));
+    ASSERT_TRUE(LoadPixmapByFormat(Path("face.png"), pixmap));
+    EXPECT_EQ(pixmap.size(), QSize(6, 2));
+    EXPECT_EQ(pixmap.toImage().pixelColor(0, 0), QColor(Qt::blue));
+
+    // Another file, and a checked file that is gone, are not taken from the check either.
+    WriteFile(Path("other.png"), PngBytes(2, 2, Qt::green));
+    ASSERT_TRUE(IsImageFileValid(Path("face.png")));
+    ASSERT_TRUE(LoadPixmapByFormat(Path("other.png"), pixmap));
+    EXPECT_EQ(pixmap.size(), QSize(2, 2));
+    ASSERT_TRUE(IsImageFileValid(Path("other.png")));
+    ASSERT_TRUE(QFile::remove(Path("other.png")));
+    EXPECT_FALSE(LoadPixmapByFormat(Path("other.png"), pixmap));
+}
+
 TEST_F(KovPictures, DarkPixmapAlpha)
 {
     QPixmap white(2, 2);
