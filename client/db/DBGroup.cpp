@@ -1,5 +1,6 @@
 #include "client/db/DBGroup.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
@@ -7,6 +8,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,20 +254,35 @@ int SaveMemberRows(const QList<GroupMemberRow>& rows, const QHash<QString, QSet<
                    bool* inserted)
 {
     const MemberLayout& layout = Layout();
+    // One insert statement serves every inserted row of the batch: it is prepared (or taken from
+    // the connection's cache) once and bound anew for each row. `bytes` holds each text column's
+    // database bytes while the statement points at them.
+    std::unique_ptr<sqlite3x::db_command> insert;
+    std::vector<std::string> bytes(layout.insert.size());
     int result = 0;
     for (const GroupMemberRow& row : rows) {
         QSet<QString>& ids = *stored.value(row.groupID);
         if (!ids.contains(row.memberUserID)) {
+            if (!insert)
+                insert.reset(new sqlite3x::db_command(*dataDBCon, layout.insertSql));
             // Numbers are bound as numbers: the column's affinity stores them as the same value
             // (or text) their decimal text would give, without making and converting that text.
-            DBStatement insert(*dataDBCon, layout.insertSql);
-            for (const DbStore::Field<GroupMemberRow>* field : layout.insert) {
-                if (field && !field->text)
-                    insert.number(row.*(field->number));
-                else
-                    insert.text(field ? row.*(field->text) : QString());
+            for (size_t i = 0; i < layout.insert.size(); ++i) {
+                const DbStore::Field<GroupMemberRow>* field = layout.insert[i];
+                const int index = int(i) + 1;
+                if (field && !field->text) {
+                    insert->bind_int64(index, row.*(field->number));
+                    continue;
+                }
+                const QString* text = field ? &(row.*(field->text)) : nullptr;
+                if (!text || text->isEmpty()) {
+                    insert->bind_text_nocopy(index, "", 0);  // null texts are stored as empty ones
+                    continue;
+                }
+                bytes[i] = GbkText::ToBytes(*text);
+                insert->bind_text_nocopy(index, bytes[i].data(), int(bytes[i].size()));
             }
-            insert.run();
+            insert->execute_nonquery();
             ids.insert(row.memberUserID);
             *inserted = true;
             result = 1;
