@@ -1,11 +1,14 @@
 #include "client/db/DBGroup.h"
 
 #include "client/core/GbkText.h"
+#include "client/db/DBMessageSupport.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -120,7 +123,7 @@ int SaveList(const char* function, const QString& userKey, const QList<Record>& 
     if (!DbStore::EnsureUserConnection(function))
         return 0;
     try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        MsgStore::Transaction transaction(*dataDBCon);
         int result = 0;
         for (const Record& row : rows) {
             result = save(userKey, row);
@@ -333,7 +336,7 @@ int SaveMembers(const char* function, const QList<GroupMemberRow>& rows, GroupMe
         return 0;
     bool inserted = false;
     try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        MsgStore::Transaction transaction(*dataDBCon);
         if (known)
             Refresh(*known);
         QHash<QString, QSet<QString>> asked;
@@ -589,4 +592,35 @@ int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& 
 {
     // A failed read leaves `known` not read (Refresh marks it so first).
     return dbgroup::ReadMemberIds(userKey, [&] { dbgroup::Refresh(known); });
+}
+
+DBGroupBatch::DBGroupBatch()
+{
+    const char* function = "DBGroupBatch";
+    if (!DbStore::EnsureUserConnection(function) || !dataDBCon->handle() ||
+        sqlite3_get_autocommit(dataDBCon->handle()) == 0)
+        return;
+    try {
+        dataDBCon->execute_nonquery("begin;");
+        m_connection = dataDBCon;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+}
+
+DBGroupBatch::~DBGroupBatch()
+{
+    // The connection may have been closed or replaced meanwhile; its transaction ended with it.
+    if (!m_connection || m_connection != dataDBCon || !dataDBCon->handle() ||
+        sqlite3_get_autocommit(dataDBCon->handle()) != 0)
+        return;
+    try {
+        dataDBCon->execute_nonquery("commit;");
+    } catch (const std::exception& e) {
+        DbStore::LogError("DBGroupBatch", e);
+        try {
+            dataDBCon->execute_nonquery("rollback;");
+        } catch (...) {
+        }
+    }
 }
