@@ -1,12 +1,17 @@
 #include "client/db/DBGroup.h"
 
+#include "client/core/GbkText.h"
+#include "client/db/DBMessageSupport.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,7 +123,7 @@ int SaveList(const char* function, const QString& userKey, const QList<Record>& 
     if (!DbStore::EnsureUserConnection(function))
         return 0;
     try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        MsgStore::Transaction transaction(*dataDBCon);
         int result = 0;
         for (const Record& row : rows) {
             result = save(userKey, row);
@@ -252,20 +257,35 @@ int SaveMemberRows(const QList<GroupMemberRow>& rows, const QHash<QString, QSet<
                    bool* inserted)
 {
     const MemberLayout& layout = Layout();
+    // One insert statement serves every inserted row of the batch: it is prepared (or taken from
+    // the connection's cache) once and bound anew for each row. `bytes` holds each text column's
+    // database bytes while the statement points at them.
+    std::unique_ptr<sqlite3x::db_command> insert;
+    std::vector<std::string> bytes(layout.insert.size());
     int result = 0;
     for (const GroupMemberRow& row : rows) {
         QSet<QString>& ids = *stored.value(row.groupID);
         if (!ids.contains(row.memberUserID)) {
+            if (!insert)
+                insert.reset(new sqlite3x::db_command(*dataDBCon, layout.insertSql));
             // Numbers are bound as numbers: the column's affinity stores them as the same value
             // (or text) their decimal text would give, without making and converting that text.
-            DBStatement insert(*dataDBCon, layout.insertSql);
-            for (const DbStore::Field<GroupMemberRow>* field : layout.insert) {
-                if (field && !field->text)
-                    insert.number(row.*(field->number));
-                else
-                    insert.text(field ? row.*(field->text) : QString());
+            for (size_t i = 0; i < layout.insert.size(); ++i) {
+                const DbStore::Field<GroupMemberRow>* field = layout.insert[i];
+                const int index = int(i) + 1;
+                if (field && !field->text) {
+                    insert->bind_int64(index, row.*(field->number));
+                    continue;
+                }
+                const QString* text = field ? &(row.*(field->text)) : nullptr;
+                if (!text || text->isEmpty()) {
+                    insert->bind_text_nocopy(index, "", 0);  // null texts are stored as empty ones
+                    continue;
+                }
+                bytes[i] = GbkText::ToBytes(*text);
+                insert->bind_text_nocopy(index, bytes[i].data(), int(bytes[i].size()));
             }
-            insert.run();
+            insert->execute_nonquery();
             ids.insert(row.memberUserID);
             *inserted = true;
             result = 1;
@@ -316,7 +336,7 @@ int SaveMembers(const char* function, const QList<GroupMemberRow>& rows, GroupMe
         return 0;
     bool inserted = false;
     try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        MsgStore::Transaction transaction(*dataDBCon);
         if (known)
             Refresh(*known);
         QHash<QString, QSet<QString>> asked;
@@ -572,4 +592,35 @@ int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& 
 {
     // A failed read leaves `known` not read (Refresh marks it so first).
     return dbgroup::ReadMemberIds(userKey, [&] { dbgroup::Refresh(known); });
+}
+
+DBGroupBatch::DBGroupBatch()
+{
+    const char* function = "DBGroupBatch";
+    if (!DbStore::EnsureUserConnection(function) || !dataDBCon->handle() ||
+        sqlite3_get_autocommit(dataDBCon->handle()) == 0)
+        return;
+    try {
+        dataDBCon->execute_nonquery("begin;");
+        m_connection = dataDBCon;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+}
+
+DBGroupBatch::~DBGroupBatch()
+{
+    // The connection may have been closed or replaced meanwhile; its transaction ended with it.
+    if (!m_connection || m_connection != dataDBCon || !dataDBCon->handle() ||
+        sqlite3_get_autocommit(dataDBCon->handle()) != 0)
+        return;
+    try {
+        dataDBCon->execute_nonquery("commit;");
+    } catch (const std::exception& e) {
+        DbStore::LogError("DBGroupBatch", e);
+        try {
+            dataDBCon->execute_nonquery("rollback;");
+        } catch (...) {
+        }
+    }
 }

@@ -121,9 +121,19 @@ std::map<std::string, CachedLines>& Cache()
 std::shared_ptr<const Lines> ReadLinesCached(const std::string& file)
 {
     FileStamp before;
-    if (!FileStamp::Of(file, &before) || !before.IsFile()) {
-        std::lock_guard<std::mutex> guard(CacheLock());
-        Cache().erase(file);
+    const bool stamped = FileStamp::Of(file, &before);
+    if (!stamped || !before.IsFile()) {
+        // A file that does not exist has no lines: readers of a missing configuration (its
+        // defaults apply) do not try to open it every time.
+        const bool missing = !stamped && errno == ENOENT;
+        {
+            std::lock_guard<std::mutex> guard(CacheLock());
+            Cache().erase(file);
+        }
+        if (missing) {
+            static const std::shared_ptr<const Lines> none = std::make_shared<const Lines>();
+            return none;
+        }
         return std::make_shared<const Lines>(ReadLines(file));
     }
     {

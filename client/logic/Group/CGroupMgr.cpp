@@ -490,47 +490,53 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
     CUser* user = CUser::GetInstance();
     const QString own = user->GetUserID();
     QStringList treeOwners;
-    for (const GroupListItem& item : groups) {
-        CGroupDetail detail = item.group;
-        const QString groupId = detail.m_strGroupID;
-        if (groupId.isEmpty())
-            continue;
-        QString knownLogo;
-        if (IsGroupExist(groupId)) {
-            knownLogo = GetGroupSummary(groupId).m_strLogoURL;
-            SetGroupMsgPolicy(groupId, detail.m_nMsgPolicy);
-            detail.m_strLogoURL.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
-            detail.m_strLogoPath.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
-        } else {
-            RCS_LOG(2, "CGroupMgr::Process_GetGroupListRst", "%s", "found new group.");
-        }
-        CGroup::Save2DB(detail);
-        if (!detail.m_strLogoURL.isEmpty() && detail.m_strLogoURL != knownLogo) {
-            CGroupDetail stored;
-            if (CGroup::LoadGroupDetailFromDB(groupId, stored))
-                CGroup::RefreshGroupLogo(stored, detail.m_strLogoURL, nullptr);
-        }
-        if (detail.m_nAffiliation != Affiliation_None)
-            UpdateGroupSummaryFromDB(groupId);
+    {
+        // The rows of every listed group, with its owner and own member rows, are committed at once,
+        // before the tree requests and the signal.
+        const DBGroupBatch batch;
+        for (const GroupListItem& item : groups) {
+            CGroupDetail detail = item.group;
+            const QString groupId = detail.m_strGroupID;
+            if (groupId.isEmpty())
+                continue;
+            QString knownLogo;
+            if (IsGroupExist(groupId)) {
+                knownLogo = GetGroupSummary(groupId).m_strLogoURL;
+                SetGroupMsgPolicy(groupId, detail.m_nMsgPolicy);
+                detail.m_strLogoURL.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
+                detail.m_strLogoPath.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
+            } else {
+                RCS_LOG(2, "CGroupMgr::Process_GetGroupListRst", "%s", "found new group.");
+            }
+            CGroup::Save2DB(detail);
+            if (!detail.m_strLogoURL.isEmpty() && detail.m_strLogoURL != knownLogo) {
+                CGroupDetail stored;
+                if (CGroup::LoadGroupDetailFromDB(groupId, stored))
+                    CGroup::RefreshGroupLogo(stored, detail.m_strLogoURL, nullptr);
+            }
+            if (detail.m_nAffiliation != Affiliation_None)
+                UpdateGroupSummaryFromDB(groupId);
 
-        CGroupMemberDetail owner = item.owner;
-        owner.m_nAffiliation = Affiliation_Owner;
-        if (detail.m_nGroupType == GroupType_PreassignedTree && detail.m_nAffiliation != Affiliation_None &&
-            !owner.m_strUserID.isEmpty() && !treeOwners.contains(owner.m_strUserID))
-            treeOwners << owner.m_strUserID;
-        if (detail.m_nGroupType != GroupType_Preassigned &&
-            detail.m_nGroupType != GroupType_PreassignedTree && !owner.m_strUserID.isEmpty())
-            CGroup::SaveGroupMembers2DB(groupId, {owner});
-        if (owner.m_strUserID != own) {
-            CGroupMemberDetail self;
-            self.m_strUserID = own;
-            self.m_nAffiliation = detail.m_nAffiliation;
-            self.m_strNick = CGroup::StoredMemberNick(groupId, own);
-            if (self.m_strNick.isEmpty())
-                self.m_strNick = user->GetShowName();
-            self.m_strDesc = user->GetIntroduction();
-            self.m_strLogoURL = user->GetPhotoUrl();
-            CGroup::SaveGroupMembers2DB(groupId, {self});
+            CGroupMemberDetail owner = item.owner;
+            owner.m_nAffiliation = Affiliation_Owner;
+            if (detail.m_nGroupType == GroupType_PreassignedTree &&
+                detail.m_nAffiliation != Affiliation_None && !owner.m_strUserID.isEmpty() &&
+                !treeOwners.contains(owner.m_strUserID))
+                treeOwners << owner.m_strUserID;
+            if (detail.m_nGroupType != GroupType_Preassigned &&
+                detail.m_nGroupType != GroupType_PreassignedTree && !owner.m_strUserID.isEmpty())
+                CGroup::SaveGroupMembers2DB(groupId, {owner});
+            if (owner.m_strUserID != own) {
+                CGroupMemberDetail self;
+                self.m_strUserID = own;
+                self.m_nAffiliation = detail.m_nAffiliation;
+                self.m_strNick = CGroup::StoredMemberNick(groupId, own);
+                if (self.m_strNick.isEmpty())
+                    self.m_strNick = user->GetShowName();
+                self.m_strDesc = user->GetIntroduction();
+                self.m_strLogoURL = user->GetPhotoUrl();
+                CGroup::SaveGroupMembers2DB(groupId, {self});
+            }
         }
     }
     // The owners' trees are asked for one after another, spaced by a timer.

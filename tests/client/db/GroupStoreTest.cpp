@@ -9,6 +9,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <sqlite3.h>
+
 namespace {
 
 class GroupStore : public dbtest::DbFixture
@@ -147,12 +149,49 @@ TEST_F(GroupStore, BatchSaves)
     ASSERT_EQ(DBGroup::DB_Group_DeleteGroupSingleMemberInfo("k", "m1", "a"), 1);
     EXPECT_EQ(Value("select group_concat(groupID||':'||memberUserID) from GroupMember"), "a:m2,c:m1");
 
-    // A failing transaction reports 0 and keeps none of the list.
-    dataDBCon->execute_nonquery("begin;");  // the list's own "begin;" now fails
-    EXPECT_EQ(DBGroup::DB_Group_SaveGroupInfo("k", {Group("z")}), 0);
-    EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("z", "m")}), 0);
+    // Inside a transaction already open the list saves are part of it: its rollback takes them back.
+    dataDBCon->execute_nonquery("begin;");
+    EXPECT_EQ(DBGroup::DB_Group_SaveGroupInfo("k", {Group("z")}), 1);
+    EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("z", "m")}), 1);
     dataDBCon->execute_nonquery("rollback;");
     EXPECT_EQ(Number("select count(*) from GroupInfo where groupID = 'z'"), 0);
+    EXPECT_EQ(Number("select count(*) from GroupMember where groupID = 'z'"), 0);
+
+    // While another connection holds the write lock the saves fail: 0, and nothing kept.
+    sqlite3x::db_connection other(sqlite3_db_filename(dataDBCon->handle(), "main"));
+    other.execute_nonquery("begin immediate;");
+    EXPECT_EQ(DBGroup::DB_Group_SaveGroupInfo("k", {Group("z")}), 0);
+    EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("z", "m"), Member("z", "n")}), 0);
+    other.execute_nonquery("rollback;");
+    EXPECT_EQ(Number("select count(*) from GroupInfo where groupID = 'z'"), 0);
+    EXPECT_EQ(Number("select count(*) from GroupMember where groupID = 'z'"), 0);
+}
+
+// A batch commits the saves made while it lives once, at its end: another connection sees none of
+// them before and all of them after. A save inside that fails keeps nothing of its own list and
+// leaves the others' rows in the batch.
+TEST_F(GroupStore, ABatchCommitsItsSavesOnceAtItsEnd)
+{
+    sqlite3x::db_connection other(sqlite3_db_filename(dataDBCon->handle(), "main"));
+    auto seen = [&other] { return other.execute_int("select count(*) from GroupMember"); };
+    Refuse("GroupMember", "insert", "new.memberUserID = 'bad'");
+    {
+        const DBGroupBatch batch;
+        EXPECT_EQ(DBGroup::DB_Group_SaveGroupInfo("k", {Group("a"), Group("b")}), 1);
+        EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m1"), Member("a", "m2")}), 1);
+        EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("b", "m1"), Member("b", "bad")}), 0);
+        {
+            const DBGroupBatch inner;  // inside an open transaction: no transaction of its own
+            EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("b", "m3")}), 1);
+        }
+        EXPECT_EQ(Number("select count(*) from GroupMember"), 3);
+        EXPECT_EQ(seen(), 0);
+    }
+    EXPECT_EQ(seen(), 3);
+    EXPECT_EQ(other.execute_string("select group_concat(groupID||':'||memberUserID) from "
+                                   "(select * from GroupMember order by groupID, memberUserID)"),
+              "a:m1,a:m2,b:m3");
+    EXPECT_EQ(other.execute_int("select count(*) from GroupInfo"), 2);
 }
 
 // Saves given kept member ids store the same rows as plain saves, whatever else writes member
