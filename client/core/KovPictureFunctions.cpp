@@ -53,17 +53,6 @@ const char* FormatKey(const QString& format)
                                                  : "GIF");
 }
 
-// The version of a file: its modification time (in nanoseconds) and size, from one stat; empty
-// for a missing file.
-QString FileVersion(const QString& path)
-{
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    return QString::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + QLatin1Char('/') +
-           QString::number(qint64(st.st_size));
-}
-
 // The picture the last successful IsImageFileValid of this thread decoded, with its file's
 // version: a check of a downloaded picture is followed by its display, which then takes the
 // decoded picture instead of reading and decoding the file once more. Taken once; a file changed
@@ -82,6 +71,15 @@ bool StartsWith(const QByteArray& data, const char* signature, int length)
 }
 
 }  // namespace
+
+QString PictureFileVersion(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QString::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + QLatin1Char('/') +
+           QString::number(qint64(st.st_size));
+}
 
 QString GetImageFormat(const QString& path)
 {
@@ -120,7 +118,7 @@ bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap)
     if (!t_checked.path.isEmpty() && t_checked.path == path) {
         CheckedPicture checked;
         std::swap(checked, t_checked);
-        if (checked.version == FileVersion(path)) {
+        if (checked.version == PictureFileVersion(path)) {
             pixmap = QPixmap::fromImage(checked.image, Qt::AutoColor);
             if (!pixmap.isNull())
                 return true;
@@ -133,7 +131,7 @@ bool IsImageFileValid(const QString& path)
 {
     if (!IsFileExist(path))
         return false;
-    const QString version = FileVersion(path);
+    const QString version = PictureFileVersion(path);
     QImage image;
     if (!LoadImageByFormat(path, image) || image.format() == QImage::Format_Invalid)
         return false;

@@ -36,6 +36,10 @@ bool LoadImageByFormat(const QString& path, QImage& image);
 // A file that the thread's last IsImageFileValid decoded, unchanged since, is not decoded again.
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap);
 bool IsImageFileValid(const QString& path);
+// The version of a file for picture caches: its modification time (in nanoseconds) and size, from
+// one stat (no local-time conversion, which would read the time zone file per call); empty for a
+// missing file. A picture rewritten under the same name has a new version.
+QString PictureFileVersion(const QString& path);
 bool IsAmrFile(const QString& fileName);
 bool IsMp4File(const QString& fileName);
 // 1 picture, 2 AMR audio, 3 MP4 video, 0 anything else.

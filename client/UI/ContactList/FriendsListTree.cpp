@@ -29,8 +29,6 @@
 #include <QtCore/QSet>
 #include <QtGui/QStandardItem>
 
-#include <sys/stat.h>
-
 namespace KOVXU {
 
 using namespace RCS;
@@ -45,18 +43,6 @@ QIcon Scaled(const QPixmap& pixmap)
     return QIcon(pixmap.scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-// The version of a file for the picture cache: its modification time (in nanoseconds) and size,
-// read with one stat (no local-time conversion, which would read the time zone file per call);
-// empty for a missing file.
-QString FileVersion(const QString& path)
-{
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    return QString::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + QLatin1Char('/') +
-           QString::number(qint64(st.st_size));
-}
-
 // Head pictures scaled to 38 x 38, loaded once per file version: most rows share the default
 // picture, a rebuild of the tree then loads nothing again, and the several hearers of one
 // download (the picture's arrival, the friend's changed summary) load it once. A picture that
@@ -64,7 +50,7 @@ QString FileVersion(const QString& path)
 QIcon CachedHeadIcon(const QString& path)
 {
     static QHash<QString, QIcon> cache;
-    const QString key = path + QLatin1Char('|') + FileVersion(path);
+    const QString key = path + QLatin1Char('|') + PictureFileVersion(path);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return it.value();
