@@ -33,10 +33,14 @@ const SharedNamespaces& Shared()
 
 const std::string* QName::SharedNamespace(const char* ns, size_t size)
 {
+    // Most names are attributes without a namespace; the others are told apart by their length
+    // and first character before the whole text is compared.
     const SharedNamespaces& shared = Shared();
-    for (size_t i = 0; i < shared.count; ++i) {
+    if (size == 0)
+        return &shared.texts[0];
+    for (size_t i = 1; i < shared.count; ++i) {
         const std::string& text = shared.texts[i];
-        if (text.size() == size && std::memcmp(text.data(), ns, size) == 0)
+        if (text.size() == size && text[0] == ns[0] && std::memcmp(text.data(), ns, size) == 0)
             return &text;
     }
     return nullptr;
