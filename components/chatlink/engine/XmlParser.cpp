@@ -16,18 +16,22 @@ public:
 
     QName ResolveQName(const char* qname, bool isAttr) override
     {
-        const char* colon = std::strchr(qname, ':');
+        // One pass for the length; the colon is looked for within it.
+        const size_t size = std::strlen(qname);
+        const char* end = qname + size;
+        const char* colon = static_cast<const char*>(std::memchr(qname, ':', size));
         if (!colon) {
             static const std::string kNone;
-            return QName(isAttr ? kNone : m_ns.DefaultNs(), qname);
+            return QName(isAttr ? kNone : m_ns.DefaultNs(), qname, size);
         }
         // One colon between a prefix and a local name; anything else is not a qualified name.
-        if (colon == qname || colon[1] == '\0' || std::strchr(colon + 1, ':'))
+        const char* local = colon + 1;
+        if (colon == qname || local == end || std::memchr(local, ':', static_cast<size_t>(end - local)))
             return QName();
         const std::string* ns = m_ns.NsForPrefix(qname, static_cast<size_t>(colon - qname));
         if (!ns)
             return QName();
-        return QName(*ns, colon + 1);
+        return QName(*ns, local, static_cast<size_t>(end - local));
     }
 
     void RaiseError(int code) override

@@ -111,6 +111,36 @@ TEST(XmlElement, TextChildrenBodyTextAndAttributes)
     EXPECT_EQ(copy.Str(), e.Str());
 }
 
+// Well-known namespaces are shared, others held by the name: copies, moves and assignments
+// between the two kinds keep each name's own namespace after the source is gone.
+TEST(QName, CopiesMovesAndAssignmentsKeepTheirNamespace)
+{
+    const std::string longNs = "urn:example:a-namespace-longer-than-a-short-string";
+    std::unique_ptr<QName> own(new QName(longNs, "x"));
+    std::unique_ptr<QName> shared(new QName(QN_MESSAGE));
+    QName ownCopy(*own);
+    QName sharedCopy(*shared);
+    QName assigned(QN_BODY);
+    assigned = *own;
+    QName reassigned(*own);
+    reassigned = *shared;
+    QName moved(std::move(*own));
+    QName moveAssigned(QN_IQ);
+    moveAssigned = QName(longNs, "y");
+    own.reset();
+    shared.reset();
+    EXPECT_EQ(ownCopy, QName(longNs, "x"));
+    EXPECT_EQ(assigned, QName(longNs, "x"));
+    EXPECT_EQ(moved, QName(longNs, "x"));
+    EXPECT_EQ(moveAssigned.Namespace(), longNs);
+    EXPECT_EQ(sharedCopy, QN_MESSAGE);
+    EXPECT_EQ(reassigned.Namespace(), NS_CLIENT);
+    EXPECT_EQ(QName(std::string(NS_CLIENT) + ":body"), QN_BODY);
+    EXPECT_EQ(QName(longNs + ":z").Namespace(), longNs);
+    EXPECT_LT(QName(longNs, "a").Compare(QName("", "b")), 0);
+    EXPECT_TRUE(QName().IsEmpty());
+}
+
 TEST(XmlParser, ResolvesNamespacesAndRoundTrips)
 {
     std::unique_ptr<XmlElement> e(
