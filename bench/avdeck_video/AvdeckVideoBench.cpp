@@ -5,7 +5,7 @@
 //   (the copy into its picture and libx264 at baseline, constant quantiser 31).
 // "reference": libswscale converting the camera's bottom-up BGR24 straight into libx264's picture
 //   (full-range BT.601, bilinear, no scaling) and libx264 driven directly with the same settings.
-// Printed after the table, from the best repetition of each: the ratio ours / reference (target: at
+// Printed after the table, from the best of five repetitions of each: the ratio ours / reference (target: at
 // most 1.2) and our time per frame beside the 66 ms a frame has at 15 frames a second.
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/Targets.h"
@@ -128,10 +128,16 @@ void Reference(benchmark::State& state)
 int main(int argc, char** argv)
 {
     CameraFrames();
-    benchmark::RegisterBenchmark("ours/320x240", Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Five repetitions of each: the encoder's threads make one wall-clock figure depend on how the
+    // two cores are shared at that moment.
+    benchmark::RegisterBenchmark("ours/320x240", Ours)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("reference/320x240", Reference)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Repetitions(5);
     benchmark::Initialize(&argc, argv);
     benchsupport::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
