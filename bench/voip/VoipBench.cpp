@@ -6,7 +6,7 @@
 // wake-up for the same time, and 500 hand-overs from one to the other. Targets: idle CPU at most
 // 2 times the floor's, reaction p99 at most 1.5 ms. Then a talking call (a caller session in
 // state 11, its thread and the client's) for the same time beside the same floor; target: CPU at
-// most 2 times the floor's.
+// most 2 times the floor's. Each CPU figure is the lower of two windows of that time in a row.
 //   voip_bench [seconds, default 10]
 #include "bench/common/Targets.h"
 #include "client/logic/voip/RcsVoIPSession.h"
@@ -56,6 +56,20 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The process's CPU time over `seconds` of sleep, twice in a row, the lower of the two: a figure
+// of about a millisecond in ten seconds moves with every wake-up another program's load delays.
+double IdleCpuMs(int seconds)
+{
+    double lower = 0;
+    for (int i = 0; i < 2; ++i) {
+        const double start = CpuMs();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double cpu = CpuMs() - start;
+        lower = i == 0 ? cpu : std::min(lower, cpu);
+    }
+    return lower;
+}
+
 // Two threads waking each other; `idleSeconds` of 1 s wake-ups, then `rounds` hand-overs.
 void Floor(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* reactions)
 {
@@ -77,9 +91,7 @@ void Floor(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* re
             }
         }
     });
-    const double start = CpuMs();
-    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    *idleCpu = CpuMs() - start;
+    *idleCpu = IdleCpuMs(idleSeconds);
     for (int i = 0; i < rounds; ++i) {
         std::unique_lock<std::mutex> guard(lock);
         signalled = NowNs();
@@ -118,9 +130,7 @@ void Client(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* r
         std::fprintf(stderr, "voip_bench: the client did not start\n");
         std::exit(1);
     }
-    const double start = CpuMs();
-    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    *idleCpu = CpuMs() - start;
+    *idleCpu = IdleCpuMs(idleSeconds);
     CXML failed("<reg><id>7</id><result>1</result></reg>");
     for (int i = 0; i < rounds; ++i) {
         g_registerAt = 0;
@@ -193,9 +203,7 @@ double Talking(int seconds)
     while (client.TalkingNtfProc(&talking) != 0)  // once NEW has given the call its id
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     until(11);
-    const double start = CpuMs();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double cpu = CpuMs() - start;
+    const double cpu = IdleCpuMs(seconds);
     client.Stop();
     return cpu;
 }
