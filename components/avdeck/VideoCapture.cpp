@@ -85,28 +85,23 @@ void FlipBgrToRgb(const uint8_t* bgr, int width, int height, uint8_t* rgb)
 
 namespace {
 
-// Pixels converted per pass of a row pair: the chroma terms of one pass stay on the stack.
-constexpr int kColumns = 256;
-
-// One row of up to kColumns pixels: luma into `y`, the two chroma terms of each pixel into cb, cr.
-// R and B are the byte offsets of red and blue in a pixel.
+// One pixel's luma and its two chroma terms (each shifted on its own, as the block's average sums
+// them). R and B are the byte offsets of red and blue in a pixel.
 template <int R, int B>
-inline void ConvertRow(const uint8_t* __restrict in, int count, uint8_t* __restrict y, int* __restrict cb,
-                       int* __restrict cr)
+inline int Luma(const uint8_t* p)
 {
-    for (int x = 0; x < count; ++x) {
-        const int r = in[3 * x + R];
-        const int g = in[3 * x + 1];
-        const int b = in[3 * x + B];
-        const int luma = (313524 * r + 615514 * g + 119538 * b) >> 20;
-        y[x] = static_cast<uint8_t>(luma);
-        cb[x] = ((b - luma) * 589244) >> 20;
-        cr[x] = ((r - luma) * 743962) >> 20;
-    }
+    return (313524 * p[R] + 615514 * p[1] + 119538 * p[B]) >> 20;
+}
+template <int R, int B>
+inline void Terms(const uint8_t* p, int luma, int& cb, int& cr)
+{
+    cb += ((p[B] - luma) * 589244) >> 20;
+    cr += ((p[R] - luma) * 743962) >> 20;
 }
 
 // The picture whose top row starts at `top` and whose next row is `step` bytes further (negative
-// for bottom-up rows) into Y, V, U planes.
+// for bottom-up rows) into Y, V, U planes: one pass over each pair of rows, a 2 x 2 block at a time,
+// with the block's chroma summed in registers.
 template <int R, int B>
 void ConvertToYv12(const uint8_t* top, ptrdiff_t step, int width, int height, uint8_t* yv12)
 {
@@ -114,24 +109,34 @@ void ConvertToYv12(const uint8_t* top, ptrdiff_t step, int width, int height, ui
     uint8_t* yPlane = yv12;
     uint8_t* vPlane = yv12 + static_cast<size_t>(width) * height;
     uint8_t* uPlane = vPlane + static_cast<size_t>(halfWidth) * (height / 2);
-    int cb0[kColumns], cr0[kColumns], cb1[kColumns], cr1[kColumns];
     for (int y = 0; y + 1 < height; y += 2) {
-        const uint8_t* row0 = top + step * y;
-        const uint8_t* row1 = row0 + step;
-        uint8_t* y0 = yPlane + static_cast<size_t>(y) * width;
-        uint8_t* y1 = y0 + width;
-        uint8_t* u = uPlane + static_cast<size_t>(y / 2) * halfWidth;
-        uint8_t* v = vPlane + static_cast<size_t>(y / 2) * halfWidth;
-        for (int x = 0; x < width; x += kColumns) {
-            const int count = std::min(kColumns, width - x);
-            ConvertRow<R, B>(row0 + 3 * x, count, y0 + x, cb0, cr0);
-            ConvertRow<R, B>(row1 + 3 * x, count, y1 + x, cb1, cr1);
-            for (int j = 0; j < count / 2; ++j) {
-                const int sumU = cb0[2 * j] + cb0[2 * j + 1] + cb1[2 * j] + cb1[2 * j + 1];
-                const int sumV = cr0[2 * j] + cr0[2 * j + 1] + cr1[2 * j] + cr1[2 * j + 1];
-                u[x / 2 + j] = Clamp255((sumU >> 2) + 127);
-                v[x / 2 + j] = Clamp255((sumV >> 2) + 127);
-            }
+        const uint8_t* __restrict row0 = top + step * y;
+        const uint8_t* __restrict row1 = row0 + step;
+        uint8_t* __restrict y0 = yPlane + static_cast<size_t>(y) * width;
+        uint8_t* __restrict y1 = y0 + width;
+        uint8_t* __restrict u = uPlane + static_cast<size_t>(y / 2) * halfWidth;
+        uint8_t* __restrict v = vPlane + static_cast<size_t>(y / 2) * halfWidth;
+        for (int j = 0; j < halfWidth; ++j) {
+            const uint8_t* a = row0 + 6 * j;
+            const uint8_t* b = row1 + 6 * j;
+            const int l00 = Luma<R, B>(a), l01 = Luma<R, B>(a + 3);
+            const int l10 = Luma<R, B>(b), l11 = Luma<R, B>(b + 3);
+            y0[2 * j] = static_cast<uint8_t>(l00);
+            y0[2 * j + 1] = static_cast<uint8_t>(l01);
+            y1[2 * j] = static_cast<uint8_t>(l10);
+            y1[2 * j + 1] = static_cast<uint8_t>(l11);
+            int sumU = 0, sumV = 0;
+            Terms<R, B>(a, l00, sumU, sumV);
+            Terms<R, B>(a + 3, l01, sumU, sumV);
+            Terms<R, B>(b, l10, sumU, sumV);
+            Terms<R, B>(b + 3, l11, sumU, sumV);
+            u[j] = Clamp255((sumU >> 2) + 127);
+            v[j] = Clamp255((sumV >> 2) + 127);
+        }
+        // An odd width's last column has luma only.
+        if (width % 2) {
+            y0[width - 1] = static_cast<uint8_t>(Luma<R, B>(row0 + 3 * (width - 1)));
+            y1[width - 1] = static_cast<uint8_t>(Luma<R, B>(row1 + 3 * (width - 1)));
         }
     }
 }
