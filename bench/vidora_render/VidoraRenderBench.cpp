@@ -6,7 +6,8 @@
 //  - pictures: the I420 pictures of a 720p clip (made by ffmpeg when the program starts) written
 //    through TmxVideoRenderer (conversion into its frame buffer, the window device, one copy into a
 //    memory window), beside libswscale's yuv420p -> bgra conversion and one memcpy of the same
-//    pictures; target at most 1.3 times the reference.
+//    pictures; target at most 1.3 times the reference. Each side runs three times and counts its
+//    lowest CPU time, so that a moment of another program's load does not decide the ratio.
 #include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
@@ -25,6 +26,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +173,8 @@ void BM_VideoRenderer720p(benchmark::State& state)
             const TmxPlanes planes{y, y + kVideoWidth * kVideoHeight, y + kVideoWidth * kVideoHeight * 5 / 4};
             renderer.Write(reinterpret_cast<const uint8_t*>(&planes), kPictureBytes, &packet);
         }
-        g_rendererCpu = CpuSeconds() - start;
+        const double cpu = CpuSeconds() - start;
+        g_rendererCpu = g_rendererCpu > 0 ? std::min(g_rendererCpu, cpu) : cpu;
     }
 }
 BENCHMARK(BM_VideoRenderer720p)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -196,7 +199,8 @@ void BM_SwscaleAndMemcpy720p(benchmark::State& state)
             std::memcpy(canvas.data(), converted.data(), converted.size());
             benchmark::DoNotOptimize(canvas.data());
         }
-        g_swscaleCpu = CpuSeconds() - start;
+        const double cpu = CpuSeconds() - start;
+        g_swscaleCpu = g_swscaleCpu > 0 ? std::min(g_swscaleCpu, cpu) : cpu;
         sws_freeContext(context);
     }
 }
