@@ -33,7 +33,10 @@ public:
 
     // Asked whether an account's friend request waits for another's answer (the address book's
     // pending requests); set before Start.
-    void SetRequestSource(mirelpeers::PresenceModule::RequestSource source) { m_requests = std::move(source); }
+    void SetRequestSource(mirelpeers::PresenceModule::RequestSource source)
+    {
+        m_requests = std::move(source);
+    }
 
     // Asked whether a receiver has a sender on his black list (both bare JIDs); set before Start.
     void SetBlockCheck(std::function<bool(const QString& receiver, const QString& sender)> check)

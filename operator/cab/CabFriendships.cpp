@@ -1,8 +1,9 @@
 // Friend requests and relations of the address-book server, as the operator's XMPP server reports
 // the subscription presences between two accounts: a request waits on both sides (the sender's
 // "Subs", the addressee's "Wats"), its acceptance makes each a friend of the other in the default
-// list "0" (an acceptance of no waiting request changes nothing), a refusal or removal ends both. Every change moves the two users' list versions, so
-// the clients' next friend-list request brings the new lists.
+// list "0" (an acceptance of no waiting request changes nothing), a refusal or removal ends both.
+// Every change moves the two users' list versions, so the clients' next friend-list request brings
+// the new lists.
 #include "operator/cab/CabServer.h"
 
 #include <QtCore/QDateTime>
