@@ -108,6 +108,7 @@ public:
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
     QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    bool HasRoomFor(const QString& bareJid, qint64 bytes) const override;
     bool Blocks(const QString& receiver, const QString& sender) const override
     {
         return m_options.blocks && !receiver.isEmpty() && !sender.isEmpty() &&
@@ -719,9 +720,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             Refuse(from, stanza, "406", "modify", "not-acceptable");
             return;
         }
-        const int waiting = link ? link->PendingCount() : m_offline.Count(target);
-        const qint64 waitingBytes = link ? link->PendingBytes() : m_offline.Bytes(target);
-        if (waiting >= m_options.queueCount || waitingBytes + stamped.size() > m_options.queueBytes) {
+        if (!HasRoomFor(target, stamped.size())) {
             Refuse(from, stanza, "500", "wait", "resource-constraint");
             return;
         }
@@ -761,6 +760,15 @@ void XmppServerCore::Refuse(XmppServerLink* from, const XmlNode& stanza, const c
     head.name = stanza.name;
     head.attrs = stanza.attrs;
     from->Send(ErrorReply(head, m_options.domain, code, type, condition));
+}
+
+bool XmppServerCore::HasRoomFor(const QString& bareJid, qint64 bytes) const
+{
+    const QString key = bareJid.toLower();
+    const XmppServerLink* link = m_online.value(key);
+    const int waiting = link ? link->PendingCount() : m_offline.Count(key);
+    const qint64 waitingBytes = link ? link->PendingBytes() : m_offline.Bytes(key);
+    return waiting < m_options.queueCount && waitingBytes + bytes <= m_options.queueBytes;
 }
 
 void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)

@@ -1,7 +1,7 @@
 // The operator program starts, prints its servers' ports, answers the XMPP stream header on the
 // printed port with the accounts' domain, and creates a session on its HTTP binding; its demo
-// accounts, friends in the address book, see each other's presence, and its secretary contact
-// answers.
+// accounts, friends in the address book, see each other's presence, an approval nobody asked for
+// makes no friends, and its secretary contact answers.
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
@@ -112,6 +112,44 @@ TEST(MirelOperator, DemoAccountsSeeEachOthersPresenceAndTheSecretaryAnswers)
         << answer.constData();
     EXPECT_TRUE(answer.contains("from=\"10000@mirel.test\" to=\"alice@mirel.test\"><body>"))
         << answer.constData();
+}
+
+// Bob and carol are not friends. An approval bob sends without carol's request makes no friends:
+// bob is refused, carol hears nothing of it and her presence stays hers. A request and carol's
+// approval of it still make them friends.
+TEST(MirelOperator, AnApprovalCountsOnlyAsTheAnswerToARequest)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    Link carol(op.Port("xmpp"), "carol", "carol-password");
+    ASSERT_TRUE(carol.LoggedIn());
+    carol.Send("<presence><show>online</show><status>at the dentist</status></presence>");
+    Link bob(op.Port("xmpp"), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.Send("<presence><show>online</show></presence>");
+
+    bob.Send("<presence type='subscribed' id='u1' to='carol@mirel.test'/>");
+    const QByteArray refused = bob.ReadUntil("id=\"u1\"");
+    EXPECT_TRUE(refused.contains("<presence type=\"error\" id=\"u1\"")) << refused.constData();
+    EXPECT_TRUE(refused.contains("not-allowed")) << refused.constData();
+    carol.Send("<presence><show>busy</show><status>still there</status></presence>");
+    bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    carol.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray bobSaw = bob.ReadUntil("id=\"p1\"");
+    EXPECT_FALSE(bobSaw.contains("dentist")) << bobSaw.constData();
+    EXPECT_FALSE(bobSaw.contains("still there")) << bobSaw.constData();
+    EXPECT_FALSE(carol.ReadUntil("id=\"p2\"").contains("subscribed")) << carol.In().constData();
+
+    bob.Send("<presence type='subscribe' id='r1' to='carol@mirel.test'/>");
+    EXPECT_TRUE(carol.ReadUntil("type=\"subscribe\"").contains("from=\"bob@mirel.test\""))
+        << carol.In().constData();
+    carol.Send("<presence type='subscribed' id='r2' to='bob@mirel.test'/>");
+    EXPECT_TRUE(carol.ReadUntil("id=\"r2\"").contains("<presence type=\"result\" id=\"r2\""))
+        << carol.In().constData();
+    EXPECT_TRUE(bob.ReadUntil("still there").contains("still there")) << bob.In().constData();
+    // Friends now: carol's next presence reaches bob.
+    carol.Send("<presence><show>away</show><status>back soon</status></presence>");
+    EXPECT_TRUE(bob.ReadUntil("back soon").contains("back soon")) << bob.In().constData();
 }
 
 TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
