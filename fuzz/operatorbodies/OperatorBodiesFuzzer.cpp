@@ -69,7 +69,8 @@ mirelpeers::HttpPeerRequest Post(const QByteArray& path, const QByteArray& body)
     request.path = path;
     request.body = body;
     request.headers.insert("authorization", "Basic " + QByteArray("8000000001:token").toBase64());
-    request.headers.insert("soapaction", QByteArray(mirelpeers::MailSoapService::kNamespace) + "CheckUserUnreadMailNum");
+    request.headers.insert("soapaction",
+                           QByteArray(mirelpeers::MailSoapService::kNamespace) + "CheckUserUnreadMailNum");
     return request;
 }
 

@@ -54,8 +54,7 @@ HttpPeerAnswer MailSoapService::Handle(const HttpPeerRequest& request) const
         (element.localName == QLatin1String("zorvId") ? zorvId : token) = element.text;
     }
     AuthAccount account;
-    if (!ok || !m_auth || !m_auth->IsTokenValid(zorvId, token) ||
-        !m_auth->FindAccount(zorvId, &account)) {
+    if (!ok || !m_auth || !m_auth->IsTokenValid(zorvId, token) || !m_auth->FindAccount(zorvId, &account)) {
         answer.body = Envelope(QStringLiteral("1"), QStringLiteral("token invalid"), QString());
         return answer;
     }

@@ -1,11 +1,11 @@
 // The one reader of the request documents (XML and JSON) that the operator's HTTP servers take in
 // their bodies. Whatever a client sends, reading costs bounded time, stack and memory: the body is
 // refused before any parsing when it is longer than its bound, and reading stops at the first
-// element (XML) or container (JSON) nested deeper than the depth bound, or when the elements, values
-// or text pass theirs. The XML reader builds a flat element tree from QXmlStreamReader's tokens in
-// one loop (no recursion, so no depth of nesting reaches the stack); a refused document keeps
-// nothing, and the memory a large one took goes back to the system. The JSON reader checks depth and count in one pass over the bytes before Qt's parser,
-// which recurses, sees them.
+// element (XML) or container (JSON) nested deeper than the depth bound, or when the elements,
+// values or text pass theirs. The XML reader builds a flat element tree from QXmlStreamReader's
+// tokens in one loop (no recursion, so no depth of nesting reaches the stack); a refused document
+// keeps nothing, and the memory a large one took goes back to the system. The JSON reader checks
+// depth and count in one pass over the bytes before Qt's parser, which recurses, sees them.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -26,20 +26,15 @@ struct BodyBounds
 
 // Why a body was not read: not well-formed (or not of the kind asked for), nested past the depth
 // bound, or past the size or item bound.
-enum class BodyFault
-{
-    None,
-    Malformed,
-    TooDeep,
-    TooLarge
-};
+enum class BodyFault { None, Malformed, TooDeep, TooLarge };
 
 // A short text of the fault, for logs and answers ("nested too deep").
 QString BodyFaultText(BodyFault fault);
 
 // An XML request document as a flat tree. Element 0 is the root; the others follow in document
-// order, each with the index of its parent, first child and next sibling (-1: none). Read() gives
-// the tree or a fault; after a fault the tree is empty.
+// order (so a loop over the indexes walks the whole tree), each with the index of its parent, first
+// child and next sibling (-1: none). Read() gives the tree or a fault; after a fault the tree is
+// empty.
 class XmlBody
 {
 public:
@@ -77,9 +72,6 @@ public:
     // The character data of the element and of all its descendants, in document order (what
     // QXmlStreamReader::readElementText gives with IncludeChildElements).
     QString AllText(int index) const;
-    // Index of the next element after `index` in document order (-1 at the end): walks the whole
-    // tree in one loop.
-    int After(int index) const { return index + 1 < Count() ? index + 1 : -1; }
 
 private:
     // Refused documents above this size hand the memory their reading took back to the system.
@@ -96,6 +88,7 @@ private:
 // Reads a JSON request body into *document; BodyFault::None when it is a well-formed document
 // within the bounds (an array or an object; scalars only if Qt takes them), else the fault, and
 // *document is left empty.
-BodyFault ReadJsonBody(const QByteArray& body, QJsonDocument* document, const BodyBounds& bounds = BodyBounds());
+BodyFault ReadJsonBody(const QByteArray& body, QJsonDocument* document,
+                       const BodyBounds& bounds = BodyBounds());
 
 }  // namespace mirelpeers

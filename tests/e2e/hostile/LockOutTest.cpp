@@ -69,7 +69,8 @@ TEST(LockOut, OneHostileProgramNeitherEndsTheOperatorNorShutsTheOthersOut)
     ASSERT_TRUE(alice->LogIn(true)) << alice->Error().toStdString();
     HostilePeer bob(op.Output());
     ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
-    bob.Send("<message type=\"chat\" to=\"alice@mirel.test\" id=\"lock-1\"><body>still here</body></message>");
+    bob.Send(
+        "<message type=\"chat\" to=\"alice@mirel.test\" id=\"lock-1\"><body>still here</body></message>");
     const Node chat = e2e::OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_TRUE(e2e::Shows(*alice, chat, "still here")) << e2e::Describe(alice->Tree()).toStdString();

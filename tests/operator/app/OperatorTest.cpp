@@ -454,24 +454,27 @@ TEST(MirelOperator, EveryHttpServerEndsIdleConnectionsAndBoundsThoseOfAPeer)
 namespace {
 
 // One request on a fresh TLS connection to the server; its answer (empty when none came).
-QByteArray SecureRequest(const Operator& op, const char* server, const QByteArray& head, const QByteArray& body)
+QByteArray SecureRequest(const Operator& op, const char* server, const QByteArray& head,
+                         const QByteArray& body)
 {
     const auto socket = Secure(op, server);
     if (!socket->isEncrypted())
         return QByteArray();
-    return SendAndRead(socket.get(), head + "Host: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
-                                         QByteArray::number(body.size()) + "\r\n\r\n" + body,
+    return SendAndRead(socket.get(),
+                       head + "Host: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+                           QByteArray::number(body.size()) + "\r\n\r\n" + body,
                        20000);
 }
 
 // The Basic credentials of the first demo account (its system id and token).
-const QByteArray kAliceCredentials = "Authorization: Basic " + QByteArray("8000000001:alice-token").toBase64() + "\r\n";
+const QByteArray kAliceCredentials =
+    "Authorization: Basic " + QByteArray("8000000001:alice-token").toBase64() + "\r\n";
 
 }  // namespace
 
-// Request documents nested 300,000 deep (900 KB), 100,000 deep, and 800,000 elements wide (within the servers' body limits) go to
-// every server that reads one, with credentials and without: each is answered (refused in its
-// server's manner), the operator lives on and answers a real login after them, and its memory
+// Request documents nested 300,000 deep (900 KB), 100,000 deep, and 800,000 elements wide (within the
+// servers' body limits) go to every server that reads one, with credentials and without: each is answered
+// (refused in its server's manner), the operator lives on and answers a real login after them, and its memory
 // stays where it was.
 TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
 {
@@ -485,7 +488,9 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
     };
     const Target targets[] = {
         {"auth", "POST /quelor/login.do HTTP/1.1\r\n", false},
-        {"mail", "POST /NorvaneZorvContactsAPI.asmx HTTP/1.1\r\nSOAPAction: http://mail.mirel.invalid/CheckUserUnreadMailNum\r\n",
+        {"mail",
+         "POST /NorvaneZorvContactsAPI.asmx HTTP/1.1\r\nSOAPAction: "
+         "http://mail.mirel.invalid/CheckUserUnreadMailNum\r\n",
          false},
         {"upload", "POST /lumeriaApp/openIntf/ISubExt/getBlackList HTTP/1.1\r\n" + kAliceCredentials, false},
         {"upload", "POST /lumeriaApp/extIntf/IUploadAndDownload HTTP/1.1\r\n" + kAliceCredentials, false},
@@ -523,7 +528,8 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
         for (const Target& target : targets) {
             EXPECT_TRUE(SecureRequest(op, target.server, target.head, nested(100000, target.json))
                             .startsWith("HTTP/1.1 "));
-            EXPECT_TRUE(SecureRequest(op, target.server, target.head, wide(target.json)).startsWith("HTTP/1.1 "));
+            EXPECT_TRUE(
+                SecureRequest(op, target.server, target.head, wide(target.json)).startsWith("HTTP/1.1 "));
         }
     }
     const qint64 after = ResidentBytes(op.m_process.processId());
@@ -556,14 +562,19 @@ TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
     // The connections are the operator's before the logins come.
     QThread::msleep(500);
 
-    const QByteArray secinfo = QCryptographicHash::hash(
-        "alice" + QCryptographicHash::hash("alice-password", QCryptographicHash::Sha256).toHex().toUpper() + "r1",
-        QCryptographicHash::Sha256).toHex().toUpper();
+    const QByteArray secinfo =
+        QCryptographicHash::hash(
+            "alice" +
+                QCryptographicHash::hash("alice-password", QCryptographicHash::Sha256).toHex().toUpper() +
+                "r1",
+            QCryptographicHash::Sha256)
+            .toHex()
+            .toUpper();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray login = SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n",
-                                           "<root><user>alice</user><random>r1</random><secinfo>" + secinfo +
-                                               "</secinfo></root>");
+    const QByteArray login =
+        SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n",
+                      "<root><user>alice</user><random>r1</random><secinfo>" + secinfo + "</secinfo></root>");
     EXPECT_TRUE(login.startsWith("HTTP/1.1 200 ")) << login.constData();
     // A plain answer ("<root><return>...") is a refusal.
     EXPECT_TRUE(login.contains("\r\n\r\n") && !login.contains("\r\n\r\n<root>")) << login.constData();

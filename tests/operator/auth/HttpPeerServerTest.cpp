@@ -121,8 +121,7 @@ TEST(HttpPeerServerCore, OnePeerHoldsABoundedNumberOfConnections)
     // A fourth is served: the one of the three quiet the longest, the first, made room, and the
     // other two are held still.
     EXPECT_TRUE(Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 "));
-    EXPECT_TRUE(held[0]->waitForDisconnected(2000) ||
-                held[0]->state() == QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(held[0]->waitForDisconnected(2000) || held[0]->state() == QAbstractSocket::UnconnectedState);
     for (size_t i = 1; i < held.size(); ++i) {
         held[i]->waitForReadyRead(0);
         EXPECT_EQ(held[i]->state(), QAbstractSocket::ConnectedState) << i;

@@ -73,8 +73,10 @@ TEST(BodyDocument, WhatIsPastItsBoundsOrMalformedIsRefusedAndKeepsNothing)
         }
     }
     // The default bounds take what the servers' clients send and refuse the rest the same way.
-    EXPECT_EQ(XmlBody(QByteArray("<a>").repeated(64) + QByteArray("</a>").repeated(64)).Fault(), BodyFault::None);
-    EXPECT_EQ(XmlBody(QByteArray("<a>").repeated(65) + QByteArray("</a>").repeated(65)).Fault(), BodyFault::TooDeep);
+    EXPECT_EQ(XmlBody(QByteArray("<a>").repeated(64) + QByteArray("</a>").repeated(64)).Fault(),
+              BodyFault::None);
+    EXPECT_EQ(XmlBody(QByteArray("<a>").repeated(65) + QByteArray("</a>").repeated(65)).Fault(),
+              BodyFault::TooDeep);
     EXPECT_EQ(XmlBody("<a>" + QByteArray("<b/>").repeated(60000) + "</a>").Fault(), BodyFault::TooLarge);
     EXPECT_EQ(XmlBody(QByteArray("<a>").repeated(300000) + QByteArray("</a>").repeated(300000)).Fault(),
               BodyFault::TooDeep);
@@ -109,6 +111,7 @@ TEST(BodyDocument, AJsonBodyIsBoundedInDepthCountAndSizeBeforeItIsParsed)
     QJsonDocument doc;
     ASSERT_EQ(mirelpeers::ReadJsonBody(R"({"a":[1,2]})", &doc), BodyFault::None);
     EXPECT_EQ(doc.object().value("a").toArray().size(), 2);
-    EXPECT_EQ(mirelpeers::ReadJsonBody(QByteArray("[").repeated(300000) + QByteArray("]").repeated(300000), &doc),
-              BodyFault::TooDeep);
+    EXPECT_EQ(
+        mirelpeers::ReadJsonBody(QByteArray("[").repeated(300000) + QByteArray("]").repeated(300000), &doc),
+        BodyFault::TooDeep);
 }
