@@ -14,6 +14,27 @@ using mirelpeers::BodyBounds;
 using mirelpeers::BodyFault;
 using mirelpeers::XmlBody;
 
+namespace {
+
+// Bounds small enough to reach in a few bytes.
+BodyBounds Small(int depth)
+{
+    BodyBounds bounds;
+    bounds.bytes = 1000;
+    bounds.depth = depth;
+    bounds.items = 10;
+    return bounds;
+}
+
+struct Case
+{
+    const char* what;
+    QByteArray body;
+    BodyFault fault;
+};
+
+}  // namespace
+
 TEST(BodyDocument, AnXmlDocumentReadsIntoItsTree)
 {
     const XmlBody xml(
@@ -39,16 +60,7 @@ TEST(BodyDocument, AnXmlDocumentReadsIntoItsTree)
 
 TEST(BodyDocument, WhatIsPastItsBoundsOrMalformedIsRefusedAndKeepsNothing)
 {
-    BodyBounds small;
-    small.bytes = 1000;
-    small.depth = 4;
-    small.items = 10;
-    struct Case
-    {
-        const char* what;
-        QByteArray body;
-        BodyFault fault;
-    };
+    const BodyBounds small = Small(4);
     const Case cases[] = {
         {"within the bounds", "<a><b><c><d/></c></b></a>", BodyFault::None},
         {"one level deeper", "<a><b><c><d><e/></d></c></b></a>", BodyFault::TooDeep},
@@ -85,16 +97,7 @@ TEST(BodyDocument, WhatIsPastItsBoundsOrMalformedIsRefusedAndKeepsNothing)
 
 TEST(BodyDocument, AJsonBodyIsBoundedInDepthCountAndSizeBeforeItIsParsed)
 {
-    BodyBounds small;
-    small.bytes = 1000;
-    small.depth = 3;
-    small.items = 10;
-    struct Case
-    {
-        const char* what;
-        QByteArray body;
-        BodyFault fault;
-    };
+    const BodyBounds small = Small(3);
     const Case cases[] = {
         {"an object", R"({"a":[1,2,{"b":"]]]]{{{{"}]})", BodyFault::None},
         {"brackets in strings do not count", R"({"a":"[[[[[[\"[[[["})", BodyFault::None},
