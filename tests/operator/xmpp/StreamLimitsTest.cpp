@@ -206,9 +206,6 @@ TEST(ServerStreamLimits, MessagesPastTheReceiversCapsAreRefusedNotAcknowledged)
     EXPECT_EQ(server.OfflineCount("bob@mirel.test"), 0);
 }
 
-// A link must log in within its time and then keep talking: one byte at a time keeps neither a
-// link that never logs in nor a silent logged-in one, while a client that pings stays. A peer has
-// only so many links that have not logged in.
 namespace {
 
 // Heap bytes in use in this process, every arena and mapped block counted.
@@ -269,6 +266,9 @@ TEST(ServerStreamLimits, AGroupKeepsOnlyWhatItsAbsentMembersWillBeGivenWithinThe
     EXPECT_EQ(ids, (QStringList{"m0", "m1", "m2"}));
 }
 
+// A link must log in within its time and then keep talking: one byte at a time keeps neither a
+// link that never logs in nor a silent logged-in one, while a client that pings stays. A peer has
+// only so many links that have not logged in: one more takes the place of the quietest of them.
 TEST(ServerStreamLimits, SlowAndSilentLinksAreClosedAndAPeerHasABoundOfUnloggedLinks)
 {
     XmppServer server;
@@ -302,12 +302,20 @@ TEST(ServerStreamLimits, SlowAndSilentLinksAreClosedAndAPeerHasABoundOfUnloggedL
     EXPECT_FALSE(pinging.WaitClosed(100));
     EXPECT_EQ(server.OnlineAccounts(), QStringList{"bob@mirel.test"});
 
+    // A fourth takes the place of the quietest of the three, the first (the second has spoken).
     std::vector<std::unique_ptr<Raw>> waiting;
     for (int i = 0; i < 3; ++i)
         waiting.emplace_back(new Raw(server.Port()));
+    waiting[1]->Send("<?xml version='1.0'?>");
+    QThread::msleep(50);
     Raw oneMore(server.Port());
-    EXPECT_TRUE(oneMore.WaitClosed(2000)) << "a fourth link that has not logged in";
-    ASSERT_TRUE(waiting[0]->LogIn("alice", "pw-a"));
+    QElapsedTimer made;
+    made.start();
+    EXPECT_TRUE(waiting[0]->WaitClosed(2000));
+    EXPECT_LT(made.elapsed(), 400) << "before its login time";
+    EXPECT_FALSE(waiting[1]->WaitClosed(0));
+    EXPECT_FALSE(waiting[2]->WaitClosed(0));
+    ASSERT_TRUE(oneMore.LogIn("alice", "pw-a"));
     Raw next(server.Port());
     EXPECT_FALSE(next.WaitClosed(200)) << "a logged-in link made room";
 }
