@@ -40,8 +40,8 @@ int DBDataImport::importAccountDataFromOldVer()
             const int exists = DBAPI::verifyRecord(accountDBCon, QStringLiteral("NewAccount"),
                                                    QStringLiteral("loginAccount"),
                                                    DBAccount::EncodeLoginName(record.loginAccount));
-            if (DBAccount::DB_Account_SaveAccountSetting(record, exists ? DBAccount::kUpdate
-                                                                        : DBAccount::kInsert) != 1) {
+            if (DBAccount::DB_Account_SaveAccountSetting(
+                    record, exists ? DBAccount::kUpdate : DBAccount::kInsert) != 1) {
                 DB_LOG(0, function, "%s", "an old account could not be saved; the old file stays");
                 result = 0;
             }

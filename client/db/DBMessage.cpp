@@ -63,8 +63,8 @@ int DBMessage::DB_MSG_SaveMsgRecord(const QString& account, const QString& frien
     return MsgStore::InTransaction(function, [&] {
         // A message saved again replaces the stored one and its media rows (a new one, the usual
         // case, is no record missing).
-        if (DBAPI::verifyRecord(table, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)}) ==
-                1 &&
+        if (DBAPI::verifyRecord(
+                table, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)}) == 1 &&
             DB_MSG_DeleteMsgRecord(account, friendUserID, row.msgID) != 1)
             return 0;
         const std::string sql = "insert into " + table.toStdString() +

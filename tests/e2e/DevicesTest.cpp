@@ -95,7 +95,8 @@ protected:
         bob->Arrange(1);
         EXPECT_TRUE(bobStarted && bob->LogIn()) << bob->Error().toStdString();
         qint64 pid = 0;
-        EXPECT_TRUE(mireltest::WaitFor([&] { return (pid = CompanionPid(*bob)) != 0; }, 30000 * e2e::Slowdown()))
+        EXPECT_TRUE(
+            mireltest::WaitFor([&] { return (pid = CompanionPid(*bob)) != 0; }, 30000 * e2e::Slowdown()))
             << bob->Logs().toStdString();
         return pid;
     }
@@ -261,7 +262,8 @@ TEST_F(Devices, TheSessionsEndAndAQuitCloseTheCompanionAndLeaveWholeDatabases)
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const QString text = "the last words";
     ASSERT_NO_FATAL_FAILURE(e2e::SendText(*alice, chat, text));
-    ASSERT_TRUE(mireltest::WaitFor([&] { return e2e::StoredMessages(*bob, text) == 1; }, 30000 * e2e::Slowdown()));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return e2e::StoredMessages(*bob, text) == 1; }, 30000 * e2e::Slowdown()));
     // Receiving and storing it warned of nothing.
     for (const char* warning : {"dbkeyfield error", "未能找到对应的记录"})
         EXPECT_EQ(LogLinesWith(*bob, U(warning)), QString()) << warning;

@@ -56,7 +56,8 @@ MakeVideo* MakeVideo::instance()
         g_shared = new MakeVideo(nullptr);
         // Destroyed when the event loop ends, while the application object is still whole: a
         // widget deleted after the application's destructor has run finds no application.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { delete g_shared; });
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [] { delete g_shared; });
     }
     g_shared->setAttribute(Qt::WA_DeleteOnClose, false);
     return g_shared;

@@ -213,10 +213,10 @@ TEST_F(Accounts, AnImportWithARowThatFailsToSaveKeepsTheOldFile)
 {
     DBAccount::init();
     // NewAccount refuses one account in the middle of the old rows.
-    accountDBCon->execute_nonquery(("create trigger refuse before insert on NewAccount when new.loginAccount = '" +
-                                    DBAccount::EncodeLoginName("bob").toStdString() +
-                                    "' begin select raise(abort, 'refused'); end")
-                                       .c_str());
+    accountDBCon->execute_nonquery(
+        ("create trigger refuse before insert on NewAccount when new.loginAccount = '" +
+         DBAccount::EncodeLoginName("bob").toStdString() + "' begin select raise(abort, 'refused'); end")
+            .c_str());
     const QString oldPath = dbtest::Root() + "Public/public.db";
     {
         sqlite3x::db_connection old(oldPath.toStdString());
