@@ -3,8 +3,10 @@
 // does and then writes stanzas no program of ours would: a nickname with markup, script and
 // links in a message, a read report for her message to carol, a picture on a host that is not
 // the operator's, a right-to-left override, file names that climb out of a folder or do not fit
-// on a disk, and a message that claims to come from carol; then a flood of 3,000 presences, and an
-// INVITE written straight to her SIP port, not through the operator's proxy. Her windows are read
+// on a disk, and a message that claims to come from carol; a stream host that sends one byte every
+// 5 s; then a flood of 3,000 presences, an INVITE written straight to her SIP port, not through
+// the operator's proxy, and during her call a call request of carol's under the call's id and a
+// nickname of 1 MB. Her windows are read
 // as a screen reader and a copy of the message view show them; her files complement it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
