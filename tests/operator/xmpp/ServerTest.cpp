@@ -5,6 +5,7 @@
 #include "operator/common/LocalCertificate.h"
 #include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MailNoticeModule.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/VoipModule.h"
 #include "operator/xmpp/XmlNode.h"
@@ -152,6 +153,35 @@ TEST_F(Server, AMessageToSeveralPeopleReachesEachOfThem)
     EXPECT_TRUE(message.contains("http://files.test/1")) << message.toStdString();
     EXPECT_FALSE(message.contains("addresses")) << message.toStdString();
     EXPECT_EQ(got.count("<message"), 1) << "one copy per account";
+}
+
+// An account with unread mail gets one new-mail notice from the mail service with its session's
+// first presence; a later presence of the session brings none, an account without mail none.
+TEST_F(Server, TheFirstPresenceOfASessionWithUnreadMailBringsOneMailNotice)
+{
+    server.AddModule(std::make_shared<MailNoticeModule>(QHash<QString, int>{{"alice@mirel.test", 2}}));
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    bob.ReadUntil("<success");
+    alice.Send("<presence><show>online</show></presence><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray first = alice.ReadUntil("id=\"p1\"");
+    const int start = first.indexOf("<message");
+    ASSERT_GE(start, 0) << first.toStdString();
+    const QByteArray notice = first.mid(start, first.indexOf("</message>", start) - start);
+    EXPECT_TRUE(notice.contains("type=\"im-em\"")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("from=\"mailservice@mirel.test\"")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(MailNoticeModule::NoticeLine(2).toUtf8())) << notice.toStdString();
+    EXPECT_EQ(MailNoticeModule::NoticeLine(2).count(QLatin1Char(',')), 6);
+    alice.Send("<presence><show>away</show></presence><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_EQ(alice.ReadUntil("id=\"p2\"").count("im-em"), 1);  // what arrived so far
+    bob.Send("<presence/><iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_FALSE(bob.ReadUntil("id=\"p3\"").contains("im-em"));
 }
 
 // A call request to an account that is not logged in is refused as "recipient-unavailable" (its
