@@ -23,11 +23,7 @@ namespace e2e {
 
 int Slowdown()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 6;
-#else
-    return 1;
-#endif
+    return mireltest::kSlowdown;
 }
 
 namespace {
