@@ -467,6 +467,71 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
     EXPECT_TRUE(copy.first.contains("report.bin")) << copy.first.toStdString();
 }
 
+// Bob's window stays open behind alice's while she refuses his file: her refusal shows in it as
+// he brings it to the front, without his minimising and restoring it.
+TEST_F(Chat, AFileRefusedWhileTheSendersWindowIsBehindShowsAsHeBringsItToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    QFile file(bob->Home() + "/offer.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an offer alice refuses\n");
+    file.close();
+    const Node aliceChat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(aliceChat.role.isEmpty());
+    const Node chat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(chat.role.isEmpty());
+    e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+
+    // Bob goes back to his main panel, his chat window stays open behind it; alice clicks "拒绝",
+    // the last link of the offer's row in her window.
+    const Node bobRow = bob->WaitNode(e2e::Role("table cell", "Alice"));
+    ASSERT_FALSE(bobRow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    bob->Raise(bobRow);
+    const Node title = alice->WaitNode(
+        [&](const Node& n) {
+            return n.windowIndex == aliceChat.windowIndex && n.role == "check box" &&
+                   n.name == U("传送文件") && n.states.contains("checked");
+        },
+        30000);
+    ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(title);
+    e2e::input::Click(QPoint(title.rect.right() - 22, title.rect.bottom() + 91));
+    alice->ScreenOf().Shot("file-refused");
+    EXPECT_TRUE(Shows(*alice, aliceChat, U("您拒绝接收")));
+    // Bob's copy of the view raises his window first, as his click on it does; the notice names
+    // the file he offered.
+    const auto his = WaitCopy(*bob, chat, [](const QString& text, const QString&) {
+        return text.contains(U("对方拒绝接收")) && text.contains("offer.txt");
+    });
+    EXPECT_TRUE(his.first.contains(U("对方拒绝接收"))) << his.first.toStdString();
+}
+
+// The keys alice types after picking an emotion go into the message with it.
+TEST_F(Chat, TextTypedAfterPickingAnEmotionGoesWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty());
+    const Node edit = InChat(*alice, chat, e2e::Role("text"));
+    ASSERT_FALSE(edit.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(edit);
+    e2e::input::Click(edit.Centre());
+    e2e::input::Click(InChat(*alice, chat, Tip(U("发送表情"))).Centre());
+    const Node tab = alice->WaitNode(e2e::Role("check box", U("表情")), 5000);
+    ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(QPoint(tab.rect.x() + 6, tab.rect.bottom() + 15));
+    e2e::input::Type("typed after");
+    e2e::input::Click(InChat(*alice, chat, e2e::Role("push button", U("发送"))).Centre());
+    const auto his = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {
+        return HasEmotion(html) && text.contains("typed after");
+    });
+    EXPECT_TRUE(HasEmotion(his.second)) << his.first.toStdString();
+    EXPECT_TRUE(his.first.contains("typed after")) << his.first.toStdString();
+}
+
 }  // namespace
 
 namespace {

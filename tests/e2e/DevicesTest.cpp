@@ -126,6 +126,36 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
     EXPECT_TRUE(callsigLog.readAll().contains("Open log sucess"));
 }
 
+// Without a microphone the voice-clip button says so and is not left ticked as if it recorded.
+TEST_F(Devices, WithoutAMicrophoneTheVoiceClipButtonTellsSoAndStaysUnticked)
+{
+    if (!NoSoundCard())
+        GTEST_SKIP() << "this machine has a sound device";
+    qunsetenv("MIREL_AUDIO_DEVICE");
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto voiceButton = [&] {
+        return alice->WaitNode([&](const Node& n) {
+            return n.window == chat.name && n.role == "check box" && n.description == U("发送录音");
+        });
+    };
+    for (int round = 0; round < 2; ++round) {
+        Press(*alice, voiceButton());
+        const Node box = Showing(*alice, U("请检测您的音频设备是否可用！"));
+        ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Confirm(*alice, box));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] { return Showing(*alice, U("请检测您的音频设备是否可用！"), 200).role.isEmpty(); },
+            5000 * e2e::Slowdown()));
+        const Node button = voiceButton();
+        ASSERT_FALSE(button.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        EXPECT_FALSE(button.Has("checked")) << "round " << round;
+    }
+}
+
 TEST_F(Devices, BobsLoginOpensTheMiniPortalAndAlicesVideoButtonTheSyntheticCamera)
 {
     qputenv("MIREL_VIDEO_DEVICE", "synthetic");
