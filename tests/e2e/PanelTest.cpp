@@ -13,10 +13,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-#include <QtGui/QImage>
 
 namespace {
 
@@ -69,9 +69,8 @@ TEST_F(Panel, ThePersonCardShowsOverAHeadPictureAndGoesWithThePointer)
     alice->Arrange(0);
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
     const auto card = [&](const QString& id, bool shown) {
-        return mireltest::WaitFor(
-            [&] { return alice->Showing(e2e::Role("label", "(" + id + ")")) == shown; },
-            5000 * e2e::Slowdown());
+        return mireltest::WaitFor([&] { return alice->Showing(e2e::Role("label", "(" + id + ")")) == shown; },
+                                  5000 * e2e::Slowdown());
     };
     const auto pointTo = [](const QPoint& at) {
         e2e::input::Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});

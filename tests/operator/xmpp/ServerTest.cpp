@@ -169,7 +169,8 @@ TEST_F(Server, TheFirstPresenceOfASessionWithUnreadMailBringsOneMailNotice)
     alice.ReadUntil("<success");
     bob.Send(bob.Plain("bob", "pw-b"));
     bob.ReadUntil("<success");
-    alice.Send("<presence><show>online</show></presence><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    alice.Send(
+        "<presence><show>online</show></presence><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
     const QByteArray first = alice.ReadUntil("id=\"p1\"");
     const int start = first.indexOf("<message");
     ASSERT_GE(start, 0) << first.toStdString();
@@ -178,7 +179,8 @@ TEST_F(Server, TheFirstPresenceOfASessionWithUnreadMailBringsOneMailNotice)
     EXPECT_TRUE(notice.contains("from=\"mailservice@mirel.test\"")) << notice.toStdString();
     EXPECT_TRUE(notice.contains(MailNoticeModule::NoticeLine(2).toUtf8())) << notice.toStdString();
     EXPECT_EQ(MailNoticeModule::NoticeLine(2).count(QLatin1Char(',')), 6);
-    alice.Send("<presence><show>away</show></presence><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    alice.Send(
+        "<presence><show>away</show></presence><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
     EXPECT_EQ(alice.ReadUntil("id=\"p2\"").count("im-em"), 1);  // what arrived so far
     bob.Send("<presence/><iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
     EXPECT_FALSE(bob.ReadUntil("id=\"p3\"").contains("im-em"));

@@ -419,7 +419,8 @@ TEST_F(FileTransferTest, NoticesHeldBehindAnotherWindowShowOnceTheWindowComesToT
     ASSERT_TRUE(mireltest::WaitFor([&] { return !window->isActiveWindow(); }));
     window->onFileTsFileSelected(File(QStringLiteral("refused.txt")));
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s1"), QStringLiteral("1206")));
-    const QString text = FtU("对方拒绝接收") + FtDq(File(QStringLiteral("refused.txt"))) + FtU("，文件发送失败。");
+    const QString text =
+        FtU("对方拒绝接收") + FtDq(File(QStringLiteral("refused.txt"))) + FtU("，文件发送失败。");
     EXPECT_EQ(window->heldFtMessages(), QStringList{text});
     EXPECT_FALSE(Shows(text));
     // Still open, never hidden: a click on it makes it the active window.
@@ -503,8 +504,8 @@ TEST_F(FileTransferTest, AReceiveThatEndsWithoutBytesLeavesNoPartialFileOneWithB
         qint64 bytes;
         bool kept;
     } cases[] = {
-        {"1205", 0, false}, {"5000", 0, false}, {"1216", 0, false}, {"", 0, false},
-        {"1216", 300, true}, {"", 300, true},
+        {"1205", 0, false}, {"5000", 0, false},  {"1216", 0, false},
+        {"", 0, false},     {"1216", 300, true}, {"", 300, true},
     };
     int n = 0;
     for (const auto& c : cases) {
