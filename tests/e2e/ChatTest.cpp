@@ -168,6 +168,34 @@ protected:
         ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", title)); }, 5000));
     }
 
+    // Bob writes `bytes` into the file `name` of his home, both open their chat windows and he
+    // offers her the file from his.
+    void BobOffersAlice(const QString& name, const QByteArray& bytes, Node* aliceChat, Node* bobChat)
+    {
+        QFile file(bob->Home() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        *aliceChat = OpenChat(*alice, "Bob");
+        ASSERT_FALSE(aliceChat->role.isEmpty());
+        *bobChat = OpenChat(*bob, "Alice");
+        ASSERT_FALSE(bobChat->role.isEmpty());
+        e2e::input::Click(InChat(*bob, *bobChat, Tip(U("传送文件"))).Centre());
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+    }
+
+    // The title of the file page of the chat window `chat` once the page shows (an offer opens
+    // it); an empty node when it did not come.
+    static Node FilePageTitle(const Person& who, const Node& chat)
+    {
+        return who.WaitNode(
+            [&](const Node& n) {
+                return n.windowIndex == chat.windowIndex && n.role == "check box" &&
+                       n.name == U("传送文件") && n.states.contains("checked");
+            },
+            30000);
+    }
+
     // Chooses a picture file in the picture dialog and sends it.
     static void SendPicture(const Person& who, const Node& chat, const QString& path)
     {
@@ -424,27 +452,13 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
     QByteArray bytes(1 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
-    QFile file(bob->Home() + "/report.bin");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    const Node aliceChat = OpenChat(*alice, "Bob");
-    ASSERT_FALSE(aliceChat.role.isEmpty());
-    const Node chat = OpenChat(*bob, "Alice");
-    ASSERT_FALSE(chat.role.isEmpty());
-    e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+    Node aliceChat, chat;
+    ASSERT_NO_FATAL_FAILURE(BobOffersAlice("report.bin", bytes, &aliceChat, &chat));
 
     // Alice's window opens its file page with the offer; she clicks its "接收" link. The rows of
     // the file page are widgets inside a tree view, which the accessibility tree does not list, so
     // the link is found where it shows: at the right of the row's last line under the page title.
-    const Node title = alice->WaitNode(
-        [&](const Node& n) {
-            return n.windowIndex == aliceChat.windowIndex && n.role == "check box" &&
-                   n.name == U("传送文件") && n.states.contains("checked");
-        },
-        15000);
+    const Node title = FilePageTitle(*alice, aliceChat);
     alice->ScreenOf().Shot("file-offer");
     ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(title);
@@ -472,28 +486,15 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
 TEST_F(Chat, AFileRefusedWhileTheSendersWindowIsBehindShowsAsHeBringsItToTheFront)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
-    QFile file(bob->Home() + "/offer.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("an offer alice refuses\n");
-    file.close();
-    const Node aliceChat = OpenChat(*alice, "Bob");
-    ASSERT_FALSE(aliceChat.role.isEmpty());
-    const Node chat = OpenChat(*bob, "Alice");
-    ASSERT_FALSE(chat.role.isEmpty());
-    e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+    Node aliceChat, chat;
+    ASSERT_NO_FATAL_FAILURE(BobOffersAlice("offer.txt", "an offer alice refuses\n", &aliceChat, &chat));
 
     // Bob goes back to his main panel, his chat window stays open behind it; alice clicks "拒绝",
     // the last link of the offer's row in her window.
     const Node bobRow = bob->WaitNode(e2e::Role("table cell", "Alice"));
     ASSERT_FALSE(bobRow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     bob->Raise(bobRow);
-    const Node title = alice->WaitNode(
-        [&](const Node& n) {
-            return n.windowIndex == aliceChat.windowIndex && n.role == "check box" &&
-                   n.name == U("传送文件") && n.states.contains("checked");
-        },
-        30000);
+    const Node title = FilePageTitle(*alice, aliceChat);
     ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(title);
     e2e::input::Click(QPoint(title.rect.right() - 22, title.rect.bottom() + 91));

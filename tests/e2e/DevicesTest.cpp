@@ -75,6 +75,14 @@ protected:
         }
         return 0;
     }
+    // alice starts her program without a sound device of the suite's own and logs in.
+    void AliceLogsInWithoutSound()
+    {
+        qunsetenv("MIREL_AUDIO_DEVICE");
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    }
     // Opens the main panel's menu and walks it with the keys, as a person does with the arrows.
     static void MenuKeys(const Person& who, const QStringList& keys)
     {
@@ -93,10 +101,7 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
 {
     if (!NoSoundCard())
         GTEST_SKIP() << "this machine has a sound device";
-    qunsetenv("MIREL_AUDIO_DEVICE");
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AliceLogsInWithoutSound());
     ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
@@ -131,10 +136,7 @@ TEST_F(Devices, WithoutAMicrophoneTheVoiceClipButtonTellsSoAndStaysUnticked)
 {
     if (!NoSoundCard())
         GTEST_SKIP() << "this machine has a sound device";
-    qunsetenv("MIREL_AUDIO_DEVICE");
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AliceLogsInWithoutSound());
     const Node chat = OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const auto voiceButton = [&] {

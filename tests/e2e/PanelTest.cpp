@@ -102,6 +102,37 @@ TEST_F(Panel, ThePersonCardShowsOverAHeadPictureAndGoesWithThePointer)
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
+// The card of a group in the group tab goes once the pointer leaves the main panel.
+TEST_F(Panel, AGroupsCardGoesWhenThePointerLeavesThePanel)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    const Node tab = alice->WaitNode(e2e::Tip(U("群组")));
+    ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(tab);
+    e2e::input::Click(tab.Centre());
+    // alice's groups: the enterprise groups she owns, "Mirel Test" among them.
+    const Node row = alice->WaitNode(
+        [](const Node& n) {
+            return n.windowIndex == 0 && n.role == "table cell" && n.name.startsWith("Mirel Test");
+        },
+        15000);
+    ASSERT_FALSE(row.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const QPoint head(row.rect.x() + row.rect.height() / 2, row.rect.center().y());
+    const auto shown = [&] {
+        // The card's own name is its window's (its name line is painted, not listed).
+        return alice->Showing([](const Node& n) { return n.name == "FGrpTipsWidget"; });
+    };
+    e2e::input::Xdo({"mousemove", QString::number(head.x()), QString::number(head.y())});
+    e2e::input::Xdo({"mousemove", QString::number(head.x() + 1), QString::number(head.y() + 1)});
+    ASSERT_TRUE(mireltest::WaitFor(shown, 5000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Xdo({"mousemove", QString::number(row.rect.right() + 400), QString::number(head.y())});
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !shown(); }, 5000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+}
+
 // alice has two unread mails at the local operator: her login brings the new-mail popup.
 TEST_F(Panel, ALoginWithUnreadMailBringsTheNewMailPopup)
 {

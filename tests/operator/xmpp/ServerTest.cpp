@@ -43,6 +43,18 @@ protected:
         server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
         server.AddAccount({"bob@mirel.test", "pw-b", ""});
     }
+    // Both accounts log in over plain streams.
+    static void LogInBoth(Raw& alice, Raw& bob)
+    {
+        for (Raw* raw : {&alice, &bob}) {
+            raw->Send(kHeader);
+            raw->ReadUntil("version=\"1.0\">");
+        }
+        alice.Send(alice.Plain("alice", "pw-a"));
+        alice.ReadUntil("<success");
+        bob.Send(bob.Plain("bob", "pw-b"));
+        bob.ReadUntil("<success");
+    }
     XmppServer server;
 };
 
@@ -124,14 +136,7 @@ TEST_F(Server, AMessageToSeveralPeopleReachesEachOfThem)
 {
     server.AddModule(std::make_shared<MultiSendModule>());
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     alice.Send(
         "<message id='mm1' to='multicast.mirel.test' type='chat'><body>to you all</body>"
         "<image src='http://files.test/1'/><addresses xmlns='http://jabber.org/protocol/address'>"
@@ -161,14 +166,7 @@ TEST_F(Server, TheFirstPresenceOfASessionWithUnreadMailBringsOneMailNotice)
 {
     server.AddModule(std::make_shared<MailNoticeModule>(QHash<QString, int>{{"alice@mirel.test", 2}}));
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     alice.Send(
         "<presence><show>online</show></presence><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
     const QByteArray first = alice.ReadUntil("id=\"p1\"");
@@ -389,14 +387,7 @@ TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
 {
     server.AddModule(std::make_shared<GroupProtocol>());
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     const QByteArray user = "http://jabber.org/protocol/group#user";
     alice.Send(
         "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
@@ -440,14 +431,7 @@ TEST_F(Server, ChatBarsListsSearchByIdAndScriptedErrors)
             .array());
     server.AddModule(groups);
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     const QByteArray user = "http://jabber.org/protocol/group#user";
     alice.Send(
         "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"

@@ -18,6 +18,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
+
 using KOVXU::FileTsItem;
 using KOVXU::FileTsWidget;
 using KOVXU::KovChatDlg;
@@ -190,6 +192,19 @@ protected:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(mireltest::WaitFor([&] { return window->isActiveWindow(); }));
+    }
+    // Another window of the program, made the active one; null when it did not become so.
+    std::unique_ptr<QWidget> WindowInFront()
+    {
+        auto other = std::make_unique<QWidget>();
+        other->show();
+        if (!QTest::qWaitForWindowExposed(other.get()))
+            return nullptr;
+        other->activateWindow();
+        QApplication::setActiveWindow(other.get());
+        if (!mireltest::WaitFor([&] { return !window->isActiveWindow(); }))
+            return nullptr;
+        return other;
     }
     QString File(const QString& name, qint64 bytes = 10)
     {
@@ -392,17 +407,13 @@ TEST_F(FileTransferTest, NoticesHeldWhileInactiveShowAtTheNextShowInOrder)
     window->onFileTsFileSelected(path);
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s1"), QStringLiteral("1216")));
     window->onFileTsFileSelected(File(QStringLiteral("held2.txt")));
-    auto* other = new QWidget;
-    other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-    other->activateWindow();
-    QApplication::setActiveWindow(other);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return !window->isActiveWindow(); }));
+    const std::unique_ptr<QWidget> other = WindowInFront();
+    ASSERT_TRUE(other);
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s2"), QStringLiteral("0")));
     const QString text = FtU("成功发送文件") + FtDq(QStringLiteral("held2.txt")) + QLatin1Char('.');
     EXPECT_EQ(window->heldFtMessages(), QStringList{text});
     EXPECT_FALSE(Shows(text));
-    delete other;
+    other->hide();
     window->hide();
     window->show();
     EXPECT_TRUE(window->heldFtMessages().isEmpty());
@@ -411,12 +422,8 @@ TEST_F(FileTransferTest, NoticesHeldWhileInactiveShowAtTheNextShowInOrder)
 
 TEST_F(FileTransferTest, NoticesHeldBehindAnotherWindowShowOnceTheWindowComesToTheFront)
 {
-    auto* other = new QWidget;
-    other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-    other->activateWindow();
-    QApplication::setActiveWindow(other);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return !window->isActiveWindow(); }));
+    const std::unique_ptr<QWidget> other = WindowInFront();
+    ASSERT_TRUE(other);
     window->onFileTsFileSelected(File(QStringLiteral("refused.txt")));
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s1"), QStringLiteral("1206")));
     const QString text =
@@ -427,7 +434,6 @@ TEST_F(FileTransferTest, NoticesHeldBehindAnotherWindowShowOnceTheWindowComesToT
     Activate();
     EXPECT_TRUE(mireltest::WaitFor([&] { return window->heldFtMessages().isEmpty(); }));
     EXPECT_TRUE(Shows(text));
-    delete other;
 }
 
 TEST_F(FileTransferTest, AcceptReceivesOneSafeNameInsideTheFolderWithAResumeRecord)

@@ -74,6 +74,19 @@ protected:
     std::unique_ptr<KovMainWindow> window;
 };
 
+// The group tab's own boxes about the group manager's answers are told, not shown, while it lives.
+class QuietGroupBoxes : public KOVXU::GroupUiServices
+{
+public:
+    QuietGroupBoxes() : m_program(&KOVXU::GroupUiServices::Get()) { KOVXU::GroupUiServices::Install(this); }
+    ~QuietGroupBoxes() override { KOVXU::GroupUiServices::Install(m_program); }
+    int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
+    void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
+
+private:
+    KOVXU::GroupUiServices* m_program;
+};
+
 struct Row
 {
     const char* name;
@@ -190,16 +203,7 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
 // still waited for the group, error or not for a quit.
 TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
 {
-    // The group tab's own boxes about these answers are told here, not shown.
-    struct QuietGroupBoxes : KOVXU::GroupUiServices
-    {
-        int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
-        void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
-    } quiet;
-    KOVXU::GroupUiServices* program = &KOVXU::GroupUiServices::Get();
-    KOVXU::GroupUiServices::Install(&quiet);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [program](void*) { KOVXU::GroupUiServices::Install(program); });
+    const QuietGroupBoxes quiet;
     env.addGroup("g1", "Team", GroupType_Open);
     env.addGroup("g2", "Hikers", GroupType_Open);
     env.addGroup("g3", "Readers", GroupType_Open);
@@ -239,15 +243,7 @@ TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
 // group manager tells it; a refused quit or dissolve keeps its row.
 TEST_F(ConnectionsTest, ALeftRemovedOrDissolvedGroupLeavesTheRecentList)
 {
-    struct QuietGroupBoxes : KOVXU::GroupUiServices
-    {
-        int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
-        void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
-    } quiet;
-    KOVXU::GroupUiServices* program = &KOVXU::GroupUiServices::Get();
-    KOVXU::GroupUiServices::Install(&quiet);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [program](void*) { KOVXU::GroupUiServices::Install(program); });
+    const QuietGroupBoxes quiet;
     const QStringList ids{"g1", "g2", "g3", "g4"};
     for (const QString& id : ids)
         env.addGroup(id, "Group " + id, GroupType_Open);
