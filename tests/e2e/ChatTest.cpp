@@ -524,6 +524,9 @@ TEST_F(Chat, TextTypedAfterPickingAnEmotionGoesWithIt)
     const Node tab = alice->WaitNode(e2e::Role("check box", U("表情")), 5000);
     ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     e2e::input::Click(QPoint(tab.rect.x() + 6, tab.rect.bottom() + 15));
+    // She types once the chat window has the keyboard again, as a person sees the caret come back.
+    alice->WaitNode(
+        [&](const Node& n) { return n.role == "dialog" && n.name == chat.name && n.Has("active"); }, 3000);
     e2e::input::Type("typed after");
     e2e::input::Click(InChat(*alice, chat, e2e::Role("push button", U("发送"))).Centre());
     const auto his = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {

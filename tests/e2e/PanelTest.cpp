@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
@@ -122,7 +123,7 @@ TEST_F(Panel, AGroupsCardGoesWhenThePointerLeavesThePanel)
     const QPoint head(row.rect.x() + row.rect.height() / 2, row.rect.center().y());
     const auto shown = [&] {
         // The card's own name is its window's (its name line is painted, not listed).
-        return alice->Showing([](const Node& n) { return n.name == "FGrpTipsWidget"; });
+        return alice->Showing([](const Node& n) { return n.name == "FGrpTipsWidget" && n.Has("showing"); });
     };
     e2e::input::Xdo({"mousemove", QString::number(head.x()), QString::number(head.y())});
     e2e::input::Xdo({"mousemove", QString::number(head.x() + 1), QString::number(head.y() + 1)});
@@ -136,6 +137,14 @@ TEST_F(Panel, AGroupsCardGoesWhenThePointerLeavesThePanel)
 // alice has two unread mails at the local operator: her login brings the new-mail popup.
 TEST_F(Panel, ALoginWithUnreadMailBringsTheNewMailPopup)
 {
+    // The suite keeps the popup off; a new user's program has it on.
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray settings = config.readAll().replace("MailTipSwitch=0", "MailTipSwitch=1");
+    config.close();
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(settings);
+    config.close();
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
