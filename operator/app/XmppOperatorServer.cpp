@@ -3,6 +3,7 @@
 #include "operator/common/OperatorData.h"
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MailNoticeModule.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/SecretaryModule.h"
@@ -102,6 +103,12 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
+    // An account with unread mail ("unread" in accounts.json) gets a new-mail notice at each login;
+    // it sees the presence before the presence module takes it.
+    QHash<QString, int> unread;
+    for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
+        unread.insert(account.jid.toLower(), account.entry.value(QStringLiteral("unread")).toInt());
+    m_server.AddModule(std::make_shared<mirelpeers::MailNoticeModule>(unread));
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
     presence->SetFriendshipSource(m_friendships);

@@ -180,6 +180,9 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("upload"))
             info.insert(QStringLiteral("rifurl"),
                         static_cast<const UploadOperatorServer*>(server.get())->Address());
+        else if (server->Name() == QLatin1String("startpics"))
+            // The web mail's login page lies on the plain listener, beside the mini portal page.
+            info.insert(QStringLiteral("emailpcweburl"), QStringLiteral("http://") + address);
         else if (server->Name() == QLatin1String("microblog"))
             info.insert(QStringLiteral("mbplaturl"),
                         static_cast<const MicroblogOperatorServer*>(server.get())->Address());
