@@ -757,13 +757,14 @@ bool UploadServer::KeepTask(const UploadPeerTask& task)
 {
     if (!m_store)
         return true;
-    const bool kept = m_store->Put(QStringLiteral("upload/task/") + task.taskId,
-                 QJsonObject{{QStringLiteral("taskId"), task.taskId},
-                             {QStringLiteral("account"), task.account},
-                             {QStringLiteral("contentName"), task.contentName},
-                             {QStringLiteral("key"), task.key},
-                             {QStringLiteral("size"), static_cast<double>(task.size)},
-                             {QStringLiteral("received"), static_cast<double>(task.received)}});
+    const bool kept =
+        m_store->Put(QStringLiteral("upload/task/") + task.taskId,
+                     QJsonObject{{QStringLiteral("taskId"), task.taskId},
+                                 {QStringLiteral("account"), task.account},
+                                 {QStringLiteral("contentName"), task.contentName},
+                                 {QStringLiteral("key"), task.key},
+                                 {QStringLiteral("size"), static_cast<double>(task.size)},
+                                 {QStringLiteral("received"), static_cast<double>(task.received)}});
     if (!kept) {
         qWarning("operator: the database refused the record of upload %s", qPrintable(task.taskId));
         return false;

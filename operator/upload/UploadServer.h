@@ -23,11 +23,12 @@
 // credentials check (none accepts everything, but never a download without its key); a missing or
 // wrong one gets 401. With a check, a user acts for his own account only: a document naming
 // another gets 403, another's task or (without its key) file is as one that is not there (404). A
-// task or file the server cannot keep (its database or folder refused) gets 500 and is logged. Requests are read by the operator's HTTP server core
-// (operator/common/HttpListener.h) with its limits; a document body above 4 MiB gets 413. A test can
-// make the server drop the connection after a number of body bytes of the next byte upload, and
-// script the next answer of a path. While recording is on (the default) the last kMaxRecorded
-// requests are kept (bodies of the document requests only).
+// task or file the server cannot keep (its database or folder refused) gets 500 and is logged.
+// Requests are read by the operator's HTTP server core (operator/common/HttpListener.h) with its
+// limits; a document body above 4 MiB gets 413. A test can make the server drop the connection
+// after a number of body bytes of the next byte upload, and script the next answer of a path. While
+// recording is on (the default) the last kMaxRecorded requests are kept (bodies of the document
+// requests only).
 #pragma once
 
 #include "operator/common/HttpListener.h"

@@ -167,7 +167,7 @@ public:
     void RouteHeld(XmppServerLink* from, XmlNode& stanza);
     bool m_holding = false;
     std::vector<QPointer<XmppServerLink>> m_held;  // links with held bytes, in the order they got some
-    int m_cause = 0;           // the mark of the stanza being routed while held (0: none)
+    int m_cause = 0;                               // the mark of the stanza being routed while held (0: none)
     int m_lastCause = 0;
     qint64 m_causeWrites = 0;  // the database's batch changes when it began
     // The marks of the held stanzas that asked for changes, with the count of the batch's changes
@@ -243,7 +243,8 @@ public:
             if (!lost.count(part.cause))
                 out += part.bytes;
             else if (part.failed)
-                out += ErrorReply(*part.failed, m_core->m_options.domain, "500", "wait", "internal-server-error");
+                out += ErrorReply(*part.failed, m_core->m_options.domain, "500", "wait",
+                                  "internal-server-error");
         }
         if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(out);

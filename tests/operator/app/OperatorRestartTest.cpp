@@ -328,13 +328,15 @@ TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere
                              Sha256Hex("alice" + Sha256Hex("alice-password") + "r1") + "</secinfo></root>";
     ASSERT_FALSE(AuthRequest(op.Port("auth"), ca, "POST", "/quelor/login.do", login).startsWith("<root>"));
     const QByteArray aliceId = "8000000001";
-    const QByteArray authorization = "Authorization: Basic " + QByteArray("alice:alice-token").toBase64() + "\r\n";
+    const QByteArray authorization =
+        "Authorization: Basic " + QByteArray("alice:alice-token").toBase64() + "\r\n";
     const QByteArray cabAuthorization =
         "Authorization: Basic " + (aliceId + ":alice-token").toBase64() + "\r\n";
     // The friends in alice's lists at the address book ("" when it did not answer).
     const auto friendsOfAlice = [&] {
-        const QByteArray answer = HttpsRequest(op.Port("cab"), ca, "GET", "/v1/profiles/all/friends/v2?WithBLK=1",
-                                               QByteArray(), cabAuthorization);
+        const QByteArray answer =
+            HttpsRequest(op.Port("cab"), ca, "GET", "/v1/profiles/all/friends/v2?WithBLK=1", QByteArray(),
+                         cabAuthorization);
         QByteArray ids;
         if (!answer.startsWith("HTTP/1.1 200 "))
             return ids;
@@ -367,11 +369,13 @@ TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere
         // The friendship is not in the address book's memory either.
         EXPECT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
         // An upload gets no address the program would not know after a restart.
-        const QByteArray document = "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
-                                    "a.txt</contentName><contentSize>5</contentSize></uploadContentInfo>"
-                                    "</uploadFileForURL>";
-        const QByteArray body = "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
-                                "\r\n--B\r\nContent-Disposition: form-data; name=\"a.txt\"\r\n\r\nhello\r\n--B--\r\n";
+        const QByteArray document =
+            "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
+            "a.txt</contentName><contentSize>5</contentSize></uploadContentInfo>"
+            "</uploadFileForURL>";
+        const QByteArray body =
+            "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"a.txt\"\r\n\r\nhello\r\n--B--\r\n";
         const QByteArray upload =
             HttpsRequest(op.Port("upload"), ca, "POST", "/lumeriaApp/extIntf/IUploadAndDownload", body,
                          authorization + "Content-Type: multipart/related; boundary=B\r\n");

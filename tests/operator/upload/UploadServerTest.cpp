@@ -183,8 +183,8 @@ TEST(UploadServerAccounts, AUsersCredentialsReachHisOwnTasksAndFilesOnly)
     const QByteArray foreignQuery = Post(server.Port(), UploadServer::kTaskInfoPath, carol, query);
     EXPECT_TRUE(foreignQuery.startsWith("HTTP/1.1 403 ")) << foreignQuery.constData();
     EXPECT_FALSE(foreignQuery.contains(pendingId.toUtf8()));
-    EXPECT_TRUE(Post(server.Port(), UploadServer::kTaskInfoPath, alice, query).contains(
-        "<taskID>" + pendingId.toUtf8() + "</taskID>"));
+    EXPECT_TRUE(Post(server.Port(), UploadServer::kTaskInfoPath, alice, query)
+                    .contains("<taskID>" + pendingId.toUtf8() + "</taskID>"));
 
     // Carol's bytes into alice's task: refused as for a task that is not there, nothing written.
     const QByteArray bytesPath = "/upload/" + pendingId.toUtf8();
