@@ -655,8 +655,10 @@ void XmppServerCore::ReleaseAnswers()
         for (const auto& changed : m_changed)
             if (changed.second > kept)
                 lost.insert(changed.first);
-        qWarning("operator: the database kept nothing of what %d stanzas asked; their senders hear so",
-                 static_cast<int>(lost.size()));
+        qWarning(
+            "operator: the database refused what the last stanzas changed; %d of them are answered "
+            "as failed",
+            static_cast<int>(lost.size()));
         for (const HeldTrack& track : m_heldTracks)
             if (track.link && lost.count(track.cause))
                 track.link->Untrack(track.id);

@@ -363,6 +363,11 @@ TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere
         const QByteArray refused = alice.ReadUntil("id=\"m1\"", 30000);
         EXPECT_TRUE(refused.contains("internal-server-error")) << refused.constData();
         EXPECT_FALSE(refused.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\"")) << refused.constData();
+        // One to carol, who is here: she does not get it, now or at her next login.
+        alice.Send("<message type='chat' to='carol@mirel.test' id='c1'><body>c1</body></message>");
+        const QByteArray toCarol = alice.ReadUntil("id=\"c1\"", 30000);
+        EXPECT_EQ(toCarol.count("internal-server-error"), 2) << toCarol.constData();
+        EXPECT_FALSE(carol.ReadUntil("id=\"c1\"", 500).contains("id=\"c1\""));
         const QByteArray answered = carol.ReadUntil("id=\"s2\"", 30000);
         EXPECT_TRUE(answered.contains("internal-server-error")) << answered.constData();
         EXPECT_FALSE(alice.ReadUntil("subscribed", 500).contains("type=\"subscribed\""));
@@ -397,5 +402,9 @@ TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere
     const QByteArray got = bob.ReadUntil("id=\"p1\"");
     EXPECT_TRUE(got.contains("id=\"m2\"")) << got.constData();
     EXPECT_FALSE(got.contains("id=\"m1\"")) << got.constData();
+    Client carol(op.XmppPort(), "carol", "carol-password");
+    ASSERT_TRUE(carol.LoggedIn());
+    carol.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_FALSE(carol.ReadUntil("id=\"p2\"").contains("id=\"c1\""));
     EXPECT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
 }
