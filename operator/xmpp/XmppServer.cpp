@@ -605,8 +605,8 @@ private:
 
     QString m_peer;
     std::vector<HeldPart> m_held;  // what was sent while the server held its answers
-    bool m_pending = false;  // counted in m_core->m_pendingByPeer
-    qint64 m_lastRead = 0;   // m_clock time of the last bytes received
+    bool m_pending = false;        // counted in m_core->m_pendingByPeer
+    qint64 m_lastRead = 0;         // m_clock time of the last bytes received
     std::deque<std::pair<QString, QByteArray>> m_unacked;
     qint64 m_unackedBytes = 0;
     // Acknowledged messages of the grace time, with the link clock's time of the acknowledgement.
