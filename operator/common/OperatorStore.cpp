@@ -168,8 +168,7 @@ bool OperatorStore::Flush()
 
 qint64 OperatorStore::BatchWrites() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_batchWrites;
+    return m_batchWrites.load(std::memory_order_relaxed);
 }
 
 qint64 OperatorStore::KeptWrites() const

@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -116,8 +117,9 @@ private:
     std::thread::id m_batchThread;         // the thread whose changes are batched, if any
     mutable bool m_inTransaction = false;  // the batch's transaction is open
     mutable bool m_batchFailed = false;    // something of the batch was refused or rolled back
-    qint64 m_batchWrites = 0;              // changes asked of batches, ever
-    mutable qint64 m_keptWrites = 0;       // of them, those committed
+    // Changes asked of batches, ever: changed by the batching thread only, read without the lock.
+    std::atomic<qint64> m_batchWrites{0};
+    mutable qint64 m_keptWrites = 0;  // of them, those committed
 };
 
 }  // namespace mirelpeers

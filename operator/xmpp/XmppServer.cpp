@@ -697,7 +697,8 @@ void XmppServerCore::RouteHeld(XmppServerLink* from, XmlNode& stanza)
         head->SetAttr(QStringLiteral("from"), from->Account());
     }
     const int cause = ++m_lastCause;
-    from->HoldFailureAnswer(cause, std::move(head));
+    if (head)
+        from->HoldFailureAnswer(cause, std::move(head));
     m_cause = cause;
     m_causeWrites = m_options.store->BatchWrites();
     Route(from, stanza);
