@@ -16,6 +16,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <memory>
+
 namespace mirelpeers {
 
 namespace {
@@ -619,12 +621,19 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
     }
     if (!route)
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
-    HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
-    // A change is in the database before it is answered as done (the own profile keeps itself).
+    // A change is in the database before it is answered as done (the own profile keeps itself);
+    // one the database refused is undone in memory too.
     const bool changes = route == &CabServer::ContactLists || route == &CabServer::DeleteLists ||
                          route == &CabServer::Memos || (route == &CabServer::Apps && m == "POST");
-    if (changes && answer.status < 300 && !Keep(*user))
+    const bool changesProfile = route == &CabServer::OwnProfile && m == "PUT";
+    std::unique_ptr<User> before(changes || changesProfile ? new User(*user) : nullptr);
+    HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
+    if (changes && answer.status < 300 && !Keep(*user)) {
+        *user = *before;
         return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the change"));
+    }
+    if (changesProfile && answer.status == 500)
+        *user = *before;
     return answer;
 }
 

@@ -1,7 +1,7 @@
 // What the address-book server keeps in the operator's database and hands out again after a
 // restart (profile, privacy choices, memos, friendships made by requests), the compact profile's
 // "N" as the signature, and the friend list that a friend's profile change makes changed for
-// everybody who lists him.
+// everybody who lists him; a change the database refuses is answered as failed and undone.
 #include "operator/cab/CabServer.h"
 #include "operator/common/OperatorStore.h"
 
@@ -163,4 +163,30 @@ TEST(CabServerState, AnApprovalNobodyAskedForChangesNothing)
     EXPECT_TRUE(cab.server.HasFriend("carol", "bob"));
     EXPECT_TRUE(cab.server.HasFriend("bob", "carol"));
     EXPECT_FALSE(cab.server.HasRequest("bob", "carol"));
+}
+
+TEST(CabServerState, AChangeTheDatabaseRefusesIsAnsweredAsFailedAndUndoneInMemory)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    cab.server.RecordSubscription("alice", "carol", "subscribe");
+    // Another connection holds the database's write lock: every change of the server is refused.
+    mirelpeers::OperatorStore locker;
+    QString error;
+    ASSERT_TRUE(locker.Open(tmp.Path() + "/operator.db", &error)) << error.toStdString();
+    ASSERT_TRUE(locker.BeginBatch());
+    ASSERT_TRUE(locker.Put("lock", QJsonObject{{"held", true}}));
+
+    cab.Ask("81", "PUT", "/v1/friendmemos",
+            QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", "82"}, {"DisplayName", "Bobby"}}}}},
+            500);
+    EXPECT_EQ(cab.server.MemoName("81", "82"), "");
+    // Carol's yes to alice's request: not kept, and the request still waits for it.
+    cab.server.RecordSubscription("carol", "alice", "subscribed");
+    EXPECT_FALSE(cab.server.HasFriend("alice", "carol"));
+    EXPECT_FALSE(cab.server.HasFriend("carol", "alice"));
+    ASSERT_TRUE(locker.CommitBatch());
+
+    cab.server.RecordSubscription("carol", "alice", "subscribed");
+    EXPECT_TRUE(cab.server.HasFriend("alice", "carol"));
 }
