@@ -190,6 +190,7 @@ void MsgListWidget::clearView()
     loadPage();
     appendCount = 0;
     combineActive = false;
+    cutTexts.clear();
     if (!waitingForLoad || eventLoop.isRunning())
         return;
     // The wait ends with the load, failed or not, and at the latest after the time-out, so a page
