@@ -213,8 +213,8 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
     const QString url = Upload(op, bob, "huge.png", png);
     ASSERT_FALSE(url.isEmpty());
     bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() +
-             "\" id=\"m-huge\"><body></body><html><image src=\"" + url.toHtmlEscaped().toUtf8() +
-             "\" size=\"" + QByteArray::number(png.size()) + "\"/></html></message>");
+             "\" id=\"m-huge\"><body></body><html/><image src=\"" + url.toHtmlEscaped().toUtf8() +
+             "\" size=\"" + QByteArray::number(png.size()) + "\"/></message>");
     const auto downloaded = [&] {
         for (QDirIterator it(alice->UserFolder(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             if (QFileInfo(it.next()).size() == png.size())
