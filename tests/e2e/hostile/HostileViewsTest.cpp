@@ -6,6 +6,7 @@
 // view shows a placeholder for the picture and the start of the word with a notice, and the error
 // answer to the push does not carry the push back.
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/groups/GroupSteps.h"
 #include "tests/e2e/hostile/HostilePeer.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ const char kAccounts[] = R"({
      "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob"]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
      "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]}
+  ],
+  "groups": [
+    {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob"]}
   ]
 }
 )";
@@ -251,6 +255,39 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
 
     const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
     EXPECT_LT(peak - before, 400 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+// In the group's chat window: a word of a million letters from bob, a member, shows its start with
+// the notice while the window answers.
+TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node chat = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto say = [&](const QString& id, const QString& text) {
+        bob.Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"" + id.toUtf8() +
+                 "\"><body>" + text.toUtf8() + "</body></message>");
+    };
+    say("g-hello", "hello hikers");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hello hikers"));
+    QElapsedTimer timer;
+    for (int round = 0; round < 3; ++round) {
+        timer.start();
+        alice->Tree();
+        quiet = std::max(quiet, timer.elapsed());
+    }
+    say("g-word", QString(1000000, QLatin1Char('g')));
+    AnswersWhile("the long word in the group", 6000);
+    const QString notice = U("其余 980000 个字未显示");
+    const auto cut = e2e::WaitCopy(
+        *alice, chat, [&](const QString& text, const QString&) { return text.contains(notice); });
+    EXPECT_TRUE(cut.first.contains(notice)) << cut.first.right(300).toStdString();
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
