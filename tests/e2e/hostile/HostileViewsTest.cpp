@@ -1,7 +1,8 @@
 // alice in a real Mirel program with the chat window of her friend bob open; bob is a hand-made
 // client (HostilePeer) that sends what costs a receiver the most to show: a PNG of a few hundred
 // kilobytes that declares 16000 x 16000 pixels (a gigabyte decoded), a plain message after it, a
-// word of a million letters, and a roster push of megabytes that her program does not take. Her
+// word of a million letters (to her open window and to her closed one), and a roster push of
+// megabytes that her program does not take. Her
 // window keeps answering the screen reader within a second, her program's memory stays bounded, the
 // view shows a placeholder for the picture and the start of the word with a notice, and the error
 // answer to the push does not carry the push back.
@@ -252,6 +253,21 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
         *alice, chat, [&](const QString& text, const QString&) { return text.contains(notice); });
     EXPECT_TRUE(cut.first.contains(notice)) << cut.first.right(300).toStdString();
     EXPECT_TRUE(cut.first.contains(QString(20000, QLatin1Char('w'))));
+
+    // The same with her window closed: the word waits in her pending events and recent list.
+    ASSERT_NO_FATAL_FAILURE(e2e::CloseChat(*alice, chat));
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() + "\" id=\"m-word-2\"><body>" + word.toUtf8() +
+             "</body></message>");
+    AnswersWhile("the long word for a closed window", 6000);
+    // Opened again, the window shows the stored words cut as well.
+    const Node again = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(again.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    AnswersWhile("the window opened again", 3000);
+    const auto stored = e2e::WaitCopy(*alice, again, [&](const QString& text, const QString&) {
+        return text.count(notice) >= 1 && !text.contains(QString(20001, QLatin1Char('w')));
+    });
+    EXPECT_GE(stored.first.count(notice), 1) << stored.first.right(300).toStdString();
+    EXPECT_FALSE(stored.first.contains(QString(20001, QLatin1Char('w'))));
 
     const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
     EXPECT_LT(peak - before, 400 * 1024) << "before " << before << " kB, peak " << peak << " kB";
