@@ -1,11 +1,11 @@
 // alice in a real Mirel program with the chat window of her friend bob open; bob is a hand-made
 // client (HostilePeer) that sends what costs a receiver the most to show: a PNG of a few hundred
 // kilobytes that declares 16000 x 16000 pixels (a gigabyte decoded), a plain message after it, a
-// word of a million letters (to her open window and to her closed one), and a roster push of
-// megabytes that her program does not take. Her
-// window keeps answering the screen reader within a second, her program's memory stays bounded, the
-// view shows a placeholder for the picture and the start of the word with a notice, and the error
-// answer to the push does not carry the push back.
+// word of a million letters (to her open window, to her closed one and in a group), and a roster
+// push of megabytes that her program does not take. Her window keeps answering the screen reader
+// within a second, her program's memory stays bounded, the view shows a placeholder for the picture
+// and the start of the word with a notice, and the error answer to the push does not carry the push
+// back.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 #include "tests/e2e/hostile/HostilePeer.h"
