@@ -258,12 +258,24 @@ function(mirel_add_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 
+# With MIREL_FUZZ a libFuzzer program; in the plain build (with the tests) the same sources with a
+# small main of our own (fuzz/common/ReplayMain.cpp) and a test, fuzz.NAME (label fuzz), that
+# replays the target's seeds (fuzz/replay), so a target that stops compiling or a seed that
+# crashes fails the test command.
 function(mirel_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  if(MIREL_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  target_link_libraries(${name} PRIVATE mirel_fuzz_replay)
+  add_test(NAME fuzz.${name}
+    COMMAND "${MIREL_TEST_LAUNCHER}" "${CMAKE_SOURCE_DIR}/fuzz/replay" "$<TARGET_FILE:${name}>"
+            "${CMAKE_SOURCE_DIR}/fuzz/${name}")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${_mirel_test_timeout})
 endfunction()
 
 # The target graph for scripts/check-layers: once every folder has been read, one line per target

@@ -2,6 +2,7 @@
 
 #include "client/core/desktop/KovHotKey.h"
 
+#include <QtCore/QMetaMethod>
 #include <QtCore/QSocketNotifier>
 #include <QtDBus/QDBusMetaType>
 
@@ -72,7 +73,10 @@ void MyApp::onTerminationSignal()
     char byte;
     ssize_t ignored = ::read(g_terminationPipe[0], &byte, 1);
     (void)ignored;
-    quit();
+    if (isSignalConnected(QMetaMethod::fromSignal(&MyApp::terminationRequested)))
+        emit terminationRequested();
+    else
+        quit();
 }
 
 bool MyApp::TranslateHotKey(unsigned message, quintptr wParam, qintptr lParam, int* id, uint* modifiers,

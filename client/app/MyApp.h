@@ -1,7 +1,8 @@
 // The application object of the main program: a QApplication that turns the system's hot-key
 // message (here: the press of a key combination grabbed on the X server) into the Qt signal
-// hotkeyEvent, and that ends its event loop when the session ends the
-// process (SIGTERM, SIGINT, SIGHUP), so that the normal shut-down runs.
+// hotkeyEvent, and that hands the session's end of the process (SIGTERM, SIGINT, SIGHUP) to
+// terminationRequested (or ends its event loop when nothing receives it), so that the normal
+// shut-down runs.
 #pragma once
 
 #include <QtWidgets/QApplication>
@@ -29,6 +30,8 @@ public:
 
 signals:
     void hotkeyEvent(int id, uint modifiers, uint key);
+    // The session asked the program to end; without a receiver the event loop ends at once.
+    void terminationRequested();
 
 private:
     void onTerminationSignal();

@@ -8,6 +8,7 @@
 #include "client/app/ProgramWindowServices.h"
 
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/RequestContext.h"
 #include "client/db/DBAPI.h"
@@ -95,6 +96,13 @@ ProgramWiring::ProgramWiring()
     // The VoIP service writes to the log holder's two VoIP logs.
     rcsSetVoIPLog(VoipMessageLogHandle());
     rcsSetVoIPTraceLog(VoipFunctionLogHandle());
+    // A call ends once its peer shows as unavailable and sends no more media (a peer whose program
+    // was killed leaves a call that would otherwise run on in silence).
+    m_peerPresence = QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged,
+                                      [](const QString& userId, const CFriendSummary& summary) {
+                                          rcsVoIPPeerPresence(userId.toUtf8().constData(),
+                                                              IsVisibleOnlineStatus(summary.m_iPresenceShow));
+                                      });
 
     // Pictures the program makes (video frames, snapshots) go into the logged-in user's folder.
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
@@ -158,6 +166,7 @@ void ProgramWiring::RemoveWindowAnswers()
 
 ProgramWiring::~ProgramWiring()
 {
+    QObject::disconnect(m_peerPresence);
     RemoveWindowAnswers();
     m_windowServices.reset();
     KOVXU::BindServices::setInstance(nullptr);

@@ -18,9 +18,12 @@
 //   - the video widget plays feed videos through the feed manager (ProgramFeedVideo);
 //   - the messages of senders not known yet are released by the friend manager's profiles and
 //     friend list (ProgramSenderProfiles);
-//   - the windows' services and the friend manager's group question (ProgramWindowServices).
+//   - the windows' services and the friend manager's group question (ProgramWindowServices);
+//   - the friends' presence reaches the VoIP service, which ends a call whose peer is gone.
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
+
+#include <QtCore/QMetaObject>
 
 #include <memory>
 
@@ -54,4 +57,5 @@ private:
     std::unique_ptr<ProgramSenderProfiles> m_senderProfiles;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
     std::unique_ptr<ProgramWindowServices> m_windowServices;
+    QMetaObject::Connection m_peerPresence;
 };

@@ -14,6 +14,9 @@
 #include "client/core/RcsClientApp.h"
 #include "client/core/log/LogOne.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBAccount.h"
+#include "client/db/DBMisc.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UpgradeProgram.h"
@@ -120,6 +123,9 @@ int application(int argc, char** argv)
     window->activateWindow();
     QObject::connect(&app, &MyApp::hotkeyEvent, window.get(), &KOVXU::KovMainWindow::slot_HotKeytoggle,
                      Qt::AutoConnection);
+    // The session's end of the program ends it as a quit from the window does.
+    QObject::connect(&app, &MyApp::terminationRequested, window.get(),
+                     &KOVXU::KovMainWindow::EndOnTermination);
     RCS_LOG(2, "application", "mirel app show window end...");
 
     const int result = app.exec() != 0 ? 1 : 0;
@@ -133,6 +139,11 @@ int application(int argc, char** argv)
     // callbacks reach are still there, and before this thread's thread-local objects, which the
     // components' unload uses on this thread, are destroyed at exit.
     LoginManager::GetInstance()->ShutDown();
+    // Nothing writes to the databases any more: closing them folds their write-ahead logs back
+    // into the files, so that each file holds every stored row by itself.
+    DBAPI::closeUserDatabase();
+    DBMisc::close();
+    DBAccount::close();
     return result;
 }
 

@@ -605,6 +605,12 @@ int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVecto
     return SelectByPairs(table, columns, rows, keyNames, keyValues);
 }
 
+// The condition of a select: no key selects every row, which is no error.
+static DBCondition SelectCondition(const QVector<DBKeyField>& keys)
+{
+    return keys.isEmpty() ? DBCondition() : DBAPI::getKeyValueString(keys);
+}
+
 int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVector<QStringList>* rows,
                         const QVector<DBKeyField>& keys, int limit, int offset)
 {
@@ -624,7 +630,7 @@ int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVecto
             tail += " order by msgTime desc";
         if (oneToOne || multiSend)
             tail += " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
-        const DBCondition condition = getKeyValueString(keys);
+        const DBCondition condition = SelectCondition(keys);
         if (oneToOne || group) {
             // Newest message first: the page goes in front of the vector in reverse statement order.
             QVector<QStringList> page;
@@ -646,7 +652,7 @@ int DBAPI::selectRecord(sqlite3x::db_connection* connection, const QString& tabl
     const char* function = "DBAPI::selectRecord";
     return OnConnection(function, connection, rows, [&] {
         const std::string tail = table == QLatin1String("NewAccount") ? " order by timestamp desc " : "";
-        SelectInto(function, *connection, table, columns, getKeyValueString(keys), tail, *rows);
+        SelectInto(function, *connection, table, columns, SelectCondition(keys), tail, *rows);
         return 1;
     });
 }

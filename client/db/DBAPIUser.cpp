@@ -17,15 +17,7 @@ QString g_initError;
 
 void CloseConnection(sqlite3x::db_connection*& connection)
 {
-    if (!connection)
-        return;
-    try {
-        connection->close();
-    } catch (const std::exception& e) {
-        DB_LOG(1, "DBAPI::init", "%s", e.what());
-    }
-    delete connection;
-    connection = nullptr;
+    DbPaths::CloseDatabase(connection, "DBAPI::init");
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ int DBAccount::createConnection(const QString& path, int which)
     return accountDBCon && sysDBCon ? 1 : 0;
 }
 
+void DBAccount::close()
+{
+    for (sqlite3x::db_connection** connection : {&accountDBCon, &sysDBCon, &oldAccountDBCon})
+        DbPaths::CloseDatabase(*connection, "DBAccount::close");
+}
+
 int DBAccount::init()
 {
     DB_TRACE("DBAccount::init");

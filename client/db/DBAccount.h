@@ -57,6 +57,9 @@ public:
     // Opens `path` as the previous installation's database (which 0) or as the global database on both
     // connections (which 1): 1 opened, 0 failed.
     static int createConnection(const QString& path, int which);
+    // Closes the global database's connections and the previous installation's (at the end of the
+    // process; a later operation opens the global database again).
+    static void close();
 
     // Appends the rows of `table` read with the column list `tableId` (NewAccount: newest first);
     // login names are Base64-decoded unless `clear`. 0 when the connection is missing or the read fails.

@@ -18,6 +18,10 @@ int DBDataImport::importAccountDataFromOldVer()
     int answer = DBAPI::selectRecord(oldAccountDBCon, QStringLiteral("public_table_loginaccount"), columns,
                                      &rows, QVector<DBKeyField>{});
     DB_LOG(2, function, "selectRecord return code=%d", answer);
+    // Success only when the old rows could be read and every one of them was saved: the caller
+    // removes the old file (with its clear passwords) on success, so an account that failed to
+    // save stays there.
+    int result = answer == 1 ? 1 : 0;
     try {
         sqlite3x::db_transaction transaction(*accountDBCon, true);
         for (const QStringList& row : rows) {
@@ -36,11 +40,14 @@ int DBDataImport::importAccountDataFromOldVer()
             const int exists = DBAPI::verifyRecord(accountDBCon, QStringLiteral("NewAccount"),
                                                    QStringLiteral("loginAccount"),
                                                    DBAccount::EncodeLoginName(record.loginAccount));
-            answer = DBAccount::DB_Account_SaveAccountSetting(
-                record, exists ? DBAccount::kUpdate : DBAccount::kInsert);
+            if (DBAccount::DB_Account_SaveAccountSetting(
+                    record, exists ? DBAccount::kUpdate : DBAccount::kInsert) != 1) {
+                DB_LOG(0, function, "%s", "an old account could not be saved; the old file stays");
+                result = 0;
+            }
         }
         transaction.commit();
-        return answer;
+        return result;
     } catch (const std::exception& e) {
         DB_LOG(0, function, "%s", e.what());
     }

@@ -9,7 +9,8 @@ class DBDataImport
 public:
     // Copies every row with a non-blank login name, in one transaction on accountDBCon: a login name
     // that NewAccount already holds updates that row (password, timestamp, automatic login, status),
-    // any other is inserted. The result of the last row saved, the select's result when no row was
-    // saved, 0 when a database error rolled the copy back. Exactly 1 lets the caller delete the file.
+    // any other is inserted. 1 when the old rows were read and every one was saved; 0 when the read
+    // failed, a row could not be saved (the rows saved stay) or a database error rolled the copy
+    // back. Exactly 1 lets the caller delete the file.
     static int importAccountDataFromOldVer();
 };

@@ -61,8 +61,10 @@ int DBMessage::DB_MSG_SaveMsgRecord(const QString& account, const QString& frien
     if (table.isEmpty())
         return 0;
     return MsgStore::InTransaction(function, [&] {
-        // A message saved again replaces the stored one and its media rows.
-        if (DB_MSG_checkSingleMsgRecord(account, friendUserID, row.msgID) == 1 &&
+        // A message saved again replaces the stored one and its media rows (a new one, the usual
+        // case, is no record missing).
+        if (DBAPI::verifyRecord(
+                table, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)}) == 1 &&
             DB_MSG_DeleteMsgRecord(account, friendUserID, row.msgID) != 1)
             return 0;
         const std::string sql = "insert into " + table.toStdString() +

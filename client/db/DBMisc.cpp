@@ -34,15 +34,7 @@ QVector<DBKeyField> OfKey(const QString& key)
 
 void Close()
 {
-    if (!miscDBCon)
-        return;
-    try {
-        miscDBCon->close();
-    } catch (const std::exception& e) {
-        DbStore::LogError("DBMisc::init", e);
-    }
-    delete miscDBCon;
-    miscDBCon = nullptr;
+    DbPaths::CloseDatabase(miscDBCon, "DBMisc::init");
     OpenPath().clear();
 }
 

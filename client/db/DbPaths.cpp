@@ -73,4 +73,17 @@ sqlite3x::db_connection* OpenDatabase(const QString& path, bool tuned, const cha
     return nullptr;
 }
 
+void CloseDatabase(sqlite3x::db_connection*& connection, const char* function)
+{
+    if (!connection)
+        return;
+    try {
+        connection->close();
+    } catch (const std::exception& e) {
+        DB_LOG(1, function, "close: %s", e.what());
+    }
+    delete connection;
+    connection = nullptr;
+}
+
 }  // namespace DbPaths

@@ -24,5 +24,9 @@ bool MakeFolder(const QString& folder, const char* function);
 // given) then receives SQLite's message. Logs "open db dbPath=%s" and failures.
 sqlite3x::db_connection* OpenDatabase(const QString& path, bool tuned, const char* function,
                                       QString* error = nullptr);
+// Closes and deletes `connection` (nothing when null) and sets it to null; a close that fails is
+// logged for `function`. Closing the last connection on a file folds its write-ahead log back into
+// the file and removes the log.
+void CloseDatabase(sqlite3x::db_connection*& connection, const char* function);
 
 }  // namespace DbPaths

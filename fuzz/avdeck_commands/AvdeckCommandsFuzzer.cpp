@@ -13,6 +13,7 @@
 #include "components/avdeck/VideoCapture.h"
 #include "components/avdeck/VideoEncoder.h"
 #include "components/avdeck/VideoPreview.h"
+#include "fuzz/common/FuzzTemp.h"
 #include "xml/CXML.h"
 
 #include <cstddef>
@@ -81,8 +82,8 @@ struct Sandbox : sigslot::has_slots
 {
     explicit Sandbox(AVDECK::CMediaProcess* process) : media(&unused)
     {
-        char pattern[] = "/tmp/avdeck-fuzz-XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        std::string pattern = FuzzTempFolder() + "/avdeck-fuzz-XXXXXX";
+        folder = mkdtemp(&pattern[0]) ? pattern : FuzzTempFolder();
         process->SignalAudioCaps.connect(this, &Sandbox::AudioCaps);
         process->SignalVideoCaps.connect(this, &Sandbox::VideoCaps);
         process->SignalRecord.connect(this, &Sandbox::Record);

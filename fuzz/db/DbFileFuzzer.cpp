@@ -3,6 +3,7 @@
 // errors, never in a crash.
 #include "client/db/DBAPI.h"
 #include "client/db/Sqlite3x.h"
+#include "fuzz/common/FuzzTemp.h"
 
 #include <sqlite3.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 std::string FilePath(const char* name)
 {
-    return "/tmp/mirel-fuzz-" + std::to_string(::getpid()) + "-" + name;
+    return FuzzTempFolder() + "/mirel-fuzz-" + std::to_string(::getpid()) + "-" + name;
 }
 
 void RemoveDatabase(const std::string& path)

@@ -5,6 +5,7 @@
 #include "client/db/DBAPI.h"
 #include "client/db/DBGpNotes.h"
 #include "client/db/DBMessage.h"
+#include "fuzz/common/FuzzTemp.h"
 
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace {
 QString Root()
 {
     static const QString root =
-        QString::fromStdString("/tmp/mirel-fuzz-messages-" + std::to_string(::getpid()) + "/");
+        QString::fromStdString(FuzzTempFolder() + "/mirel-fuzz-messages-" + std::to_string(::getpid()) + "/");
     return root;
 }
 

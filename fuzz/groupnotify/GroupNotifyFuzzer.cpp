@@ -24,6 +24,7 @@
 #include "client/logic/Group/GroupTransfers.h"
 #include "client/logic/Group/TreeGroupRecords.h"
 #include "client/logic/Login/CUser.h"
+#include "fuzz/common/FuzzTemp.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
@@ -96,8 +97,8 @@ void CheckTreeRow(const std::string& text)
 
 QString Root()
 {
-    static const QString root =
-        QString::fromStdString("/tmp/mirel-fuzz-groupnotify-" + std::to_string(::getpid()) + "/");
+    static const QString root = QString::fromStdString(FuzzTempFolder() + "/mirel-fuzz-groupnotify-" +
+                                                       std::to_string(::getpid()) + "/");
     return root;
 }
 

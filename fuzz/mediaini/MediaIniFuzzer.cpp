@@ -1,5 +1,6 @@
 // Arbitrary "media.ini" files into the audio library's settings reader: each value is a number
 // of the file or its default, and a file without the section gives every default.
+#include "fuzz/common/FuzzTemp.h"
 #include "media/audio/AudioLibrary.h"
 
 #include <unistd.h>
@@ -12,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string folder = [] {
-        char name[] = "/tmp/mediaini-fuzz-XXXXXX";
-        const char* made = mkdtemp(name);
-        return std::string(made ? made : "/tmp") + "/";
+        std::string name = FuzzTempFolder() + "/mediaini-fuzz-XXXXXX";
+        const char* made = mkdtemp(&name[0]);
+        return (made ? name : FuzzTempFolder()) + "/";
     }();
     FILE* f = std::fopen((folder + "media.ini").c_str(), "wb");
     if (!f)

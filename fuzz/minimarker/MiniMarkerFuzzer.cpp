@@ -2,6 +2,7 @@
 // program's reader takes as the companion program. Cut, hostile or foreign files must give false
 // without a crash or a read outside what the file holds; the record passes only where it is whole.
 #include "client/core/KovMiniWindow.h"
+#include "fuzz/common/FuzzTemp.h"
 
 #include <QtCore/QString>
 
@@ -15,8 +16,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
-        char name[] = "/tmp/mirel-minimarker-XXXXXX";
-        const int fd = ::mkstemp(name);
+        std::string name = FuzzTempFolder() + "/mirel-minimarker-XXXXXX";
+        const int fd = ::mkstemp(&name[0]);
         if (fd < 0)
             abort();
         ::close(fd);

@@ -26,6 +26,17 @@ public:
     bool IsFriend(const QString& userId) const override { return userId.endsWith(QLatin1Char('2')); }
     bool IsGroupExist(const QString&) const override { return true; }
     int GroupMsgPolicy(const QString& groupId) const override { return groupId.size() % 7; }
+    QString MyHomeLocation() const override { return QStringLiteral("0"); }
+    bool IsMyNumRNSection() const override { return false; }
+    int FriendHomeLocation(const QString& userId) const override { return userId.size() % 3; }
+    // No transfer starts: each is refused, so the message keeps its copy.
+    int UploadMessageFile(const QString&, int, CMessage*, const QString&, int) override { return -1; }
+    int DownloadFile(qint32, const QString&, const QString&, const TransferContext&, const QString&,
+                     qint32) override
+    {
+        return -1;
+    }
+    void RequestFriendInfo(const QString&) override {}
     int status = 1;
 };
 

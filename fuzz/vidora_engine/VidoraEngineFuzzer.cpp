@@ -2,6 +2,7 @@
 // demuxer), the rest is the file. It is saved, opened through a file URL and played on a virtual
 // clock until the end, an error event or a bound of ticks; then the engine is closed and released.
 // Any file must end in an error event or play: never a crash, a hang or a read outside the input.
+#include "fuzz/common/FuzzTemp.h"
 #include "media/vidora/Interface/Engine/TesmoEngine.h"
 #include "media/vidora/System/Output/TmxAudioDevice.h"
 #include "media/vidora/System/TmxTimer.h"
@@ -117,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     static const std::string folder = [] {
-        char pattern[] = "/tmp/vidora-engine-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        std::string pattern = FuzzTempFolder() + "/vidora-engine-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(&pattern[0]);
+        return made ? pattern : FuzzTempFolder();
     }();
     const std::string path = folder + "/input" + kExtensions[data[0] % 8];
     std::FILE* file = std::fopen(path.c_str(), "wb");

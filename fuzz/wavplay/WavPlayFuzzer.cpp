@@ -1,6 +1,7 @@
 // Writes each input to a file and plays it as the audio library plays a ring sound or a WAV file:
 // the engine's sound player reads it (a failure result for what is no usable WAV), one turn mixes
 // what it read into the speaker, and the sound is stopped.
+#include "fuzz/common/FuzzTemp.h"
 #include "platform/voxcore/EngineControl.h"
 #include "platform/voxcore/voxcore.h"
 
@@ -20,7 +21,7 @@ struct Engine
         setenv("MIREL_AUDIO_DEVICE", "null", 1);
         voxcore::setManualClock(true);
         TS_Init();
-        path = "/tmp/wavplay-fuzz-" + std::to_string(::getpid()) + ".wav";
+        path = FuzzTempFolder() + "/wavplay-fuzz-" + std::to_string(::getpid()) + ".wav";
     }
     ~Engine() { std::remove(path.c_str()); }
 };

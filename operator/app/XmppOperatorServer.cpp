@@ -105,6 +105,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
     presence->SetFriendshipSource(m_friendships);
+    presence->SetRequestSource(m_requests);
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.

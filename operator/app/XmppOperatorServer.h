@@ -31,6 +31,13 @@ public:
         m_friendships = std::move(source);
     }
 
+    // Asked whether an account's friend request waits for another's answer (the address book's
+    // pending requests); set before Start.
+    void SetRequestSource(mirelpeers::PresenceModule::RequestSource source)
+    {
+        m_requests = std::move(source);
+    }
+
     // Asked whether a receiver has a sender on his black list (both bare JIDs); set before Start.
     void SetBlockCheck(std::function<bool(const QString& receiver, const QString& sender)> check)
     {
@@ -63,6 +70,7 @@ private:
     std::shared_ptr<mirelpeers::GroupProtocol> m_groups;
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;
+    mirelpeers::PresenceModule::RequestSource m_requests;
     std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
     std::function<bool(const QString& account, const QString& token)> m_tokenCheck;
     mirelpeers::GroupProtocol::NameSource m_names;

@@ -91,6 +91,11 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         return cab->Cab().HasFriend(account.section(QLatin1Char('@'), 0, 0),
                                     contact.section(QLatin1Char('@'), 0, 0));
     });
+    // A friend request waits at the address book until it is answered, across restarts too.
+    xmpp->SetRequestSource([cab](const QString& requester, const QString& addressee) {
+        return cab->Cab().HasRequest(requester.section(QLatin1Char('@'), 0, 0),
+                                     addressee.section(QLatin1Char('@'), 0, 0));
+    });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
     auto* portal = new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures());

@@ -1,5 +1,6 @@
 #include "operator/auth/AuthServer.h"
 
+#include "operator/common/BodyDocument.h"
 #include "operator/common/OperatorData.h"
 #include "operator/common/OperatorStore.h"
 
@@ -8,7 +9,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QXmlStreamReader>
 
 #include <openssl/evp.h>
 
@@ -16,27 +16,18 @@ namespace mirelpeers {
 
 namespace {
 
-// The texts of the root's child elements.
+// The texts of the root's child elements, each with its descendants' text; "#error" when the
+// document is malformed or past the request documents' bounds.
 QMap<QString, QString> ChildTexts(const QByteArray& document)
 {
     QMap<QString, QString> out;
-    QXmlStreamReader reader(document);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            ++depth;
-            if (depth == 2) {
-                const QString name = reader.name().toString();
-                out.insert(name, reader.readElementText(QXmlStreamReader::IncludeChildElements));
-                --depth;
-            }
-        } else if (reader.isEndElement()) {
-            --depth;
-        }
+    const XmlBody body(document);
+    if (!body.Ok()) {
+        out.insert(QStringLiteral("#error"), BodyFaultText(body.Fault()));
+        return out;
     }
-    if (reader.hasError())
-        out.insert(QStringLiteral("#error"), reader.errorString());
+    for (int child = body.At(0).firstChild; child >= 0; child = body.At(child).nextSibling)
+        out.insert(body.At(child).localName, body.AllText(child));
     return out;
 }
 

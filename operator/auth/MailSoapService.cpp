@@ -1,6 +1,6 @@
 #include "operator/auth/MailSoapService.h"
 
-#include <QtCore/QXmlStreamReader>
+#include "operator/common/BodyDocument.h"
 
 namespace mirelpeers {
 
@@ -43,19 +43,18 @@ HttpPeerAnswer MailSoapService::Handle(const HttpPeerRequest& request) const
     // zorvId and token of the operation element, whatever the envelope's prefixes.
     QString zorvId;
     QString token;
-    QXmlStreamReader reader(request.body);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
+    const XmlBody body(request.body);
+    bool ok = body.Ok();
+    for (int i = 0; ok && i < body.Count(); ++i) {
+        const XmlBody::Element& element = body.At(i);
+        if (element.localName != QLatin1String("zorvId") && element.localName != QLatin1String("token"))
             continue;
-        if (reader.name() == QLatin1String("zorvId"))
-            zorvId = reader.readElementText();
-        else if (reader.name() == QLatin1String("token"))
-            token = reader.readElementText();
+        // Each is a text: one with elements inside is no such field.
+        ok = element.firstChild < 0;
+        (element.localName == QLatin1String("zorvId") ? zorvId : token) = element.text;
     }
     AuthAccount account;
-    if (reader.hasError() || !m_auth || !m_auth->IsTokenValid(zorvId, token) ||
-        !m_auth->FindAccount(zorvId, &account)) {
+    if (!ok || !m_auth || !m_auth->IsTokenValid(zorvId, token) || !m_auth->FindAccount(zorvId, &account)) {
         answer.body = Envelope(QStringLiteral("1"), QStringLiteral("token invalid"), QString());
         return answer;
     }

@@ -1,8 +1,9 @@
 // Friend requests and relations of the address-book server, as the operator's XMPP server reports
 // the subscription presences between two accounts: a request waits on both sides (the sender's
-// "Subs", the addressee's "Wats"), an acceptance makes each a friend of the other in the default
-// list "0", a refusal or removal ends both. Every change moves the two users' list versions, so
-// the clients' next friend-list request brings the new lists.
+// "Subs", the addressee's "Wats"), its acceptance makes each a friend of the other in the default
+// list "0" (an acceptance of no waiting request changes nothing), a refusal or removal ends both.
+// Every change moves the two users' list versions, so the clients' next friend-list request brings
+// the new lists.
 #include "operator/cab/CabServer.h"
 
 #include <QtCore/QDateTime>
@@ -78,7 +79,9 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
         from->subs.insert(to->sysId, now);
         to->wats.insert(from->sysId, now);
     } else if (type == QLatin1String("subscribed")) {
-        // The addressee of a request accepts it: `from` answers `to`.
+        // The addressee of a request accepts it: `from` answers `to`, who must have asked.
+        if (!to->subs.contains(from->sysId) && !from->wats.contains(to->sysId))
+            return;
         from->wats.remove(to->sysId);
         from->subs.remove(to->sysId);
         to->subs.remove(from->sysId);
@@ -103,6 +106,20 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
     Touch(*to);
     Keep(*from);
     Keep(*to);
+}
+
+bool CabServer::HasRequest(const QString& account, const QString& addresseeAccount) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const User* from = nullptr;
+    const User* to = nullptr;
+    for (const User& u : m_users) {
+        if (u.account == account)
+            from = &u;
+        else if (u.account == addresseeAccount)
+            to = &u;
+    }
+    return from && to && (from->subs.contains(to->sysId) || to->wats.contains(from->sysId));
 }
 
 bool CabServer::HasFriend(const QString& account, const QString& friendAccount) const

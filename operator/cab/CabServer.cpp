@@ -1,5 +1,6 @@
 #include "operator/cab/CabServer.h"
 
+#include "operator/common/BodyDocument.h"
 #include "operator/common/OperatorData.h"
 #include "operator/common/OperatorStore.h"
 
@@ -566,8 +567,10 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
     QJsonObject body;
     const QByteArray trimmed = request.body.trimmed();
     if (!trimmed.isEmpty() && trimmed != "null") {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &error);
+        QJsonDocument doc;
+        const BodyFault fault = ReadJsonBody(trimmed, &doc);
+        if (fault == BodyFault::TooDeep || fault == BodyFault::TooLarge)
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, BodyFaultText(fault));
         if (!doc.isObject())
             return CabJsonAnswer(400, QJsonObject(), kBadRequest,
                                  QStringLiteral("body is not a JSON object"));

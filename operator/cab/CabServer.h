@@ -78,8 +78,11 @@ public:
 
     // A friend request or answer between two accounts as the XMPP server passed it on ("subscribe",
     // "subscribed", "unsubscribe", "unsubscribed" from `fromAccount` to `toAccount`); it changes
-    // the two users' pending requests and friend lists (CabFriendships.cpp).
+    // the two users' pending requests and friend lists (CabFriendships.cpp). An answer "subscribed"
+    // makes friends only when `toAccount`'s request to `fromAccount` waits.
     void RecordSubscription(const QString& fromAccount, const QString& toAccount, const QString& type);
+    // Whether the friend request of `account` to `addresseeAccount` waits for its answer.
+    bool HasRequest(const QString& account, const QString& addresseeAccount) const;
     // Whether `account` lists `friendAccount` in one of its contact lists.
     bool HasFriend(const QString& account, const QString& friendAccount) const;
 

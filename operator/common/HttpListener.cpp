@@ -31,11 +31,13 @@ HttpConnection::HttpConnection(HttpListener* listener, QTcpSocket* socket, int n
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kChunk);
+    m_lastActive = listener->m_clock.elapsed();
     m_timer.setSingleShot(true);
     m_timer.setInterval(listener->Limits().idleMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimeout(); });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_lastActive = m_listener->m_clock.elapsed();
         // An answer on its way may take its time as long as it moves.
         if (m_waiting || m_closing)
             m_timer.start(m_listener->Limits().idleMs);
@@ -71,6 +73,7 @@ void HttpConnection::OnRead()
         if (m_socket->bytesAvailable() > 0) {
             m_in += m_socket->read(kChunk);
             fresh = true;
+            m_lastActive = m_listener->m_clock.elapsed();
         }
         if (!fresh && !m_fresh)
             return;
@@ -199,6 +202,17 @@ void HttpConnection::Linger()
     OnRead();
 }
 
+void HttpConnection::Evict()
+{
+    Abort();
+    if (m_gone)
+        return;
+    // Gone now, whether or not the socket reported its end: its place is taken at once.
+    m_gone = true;
+    m_timer.stop();
+    m_listener->Gone(this);
+}
+
 void HttpConnection::Abort()
 {
     if (m_gone)
@@ -209,6 +223,7 @@ void HttpConnection::Abort()
 
 HttpListener::HttpListener(const HttpLimits& limits, QObject* parent) : QTcpServer(parent), m_limits(limits)
 {
+    m_clock.start();
 }
 
 HttpListener::~HttpListener()
@@ -271,7 +286,7 @@ void HttpListener::incomingConnection(qintptr descriptor)
         }
     }
     const QString peer = socket->peerAddress().toString();
-    if (m_perPeer.value(peer) >= m_limits.perPeer) {
+    if (m_perPeer.value(peer) >= m_limits.perPeer && !MakeRoom(peer)) {
         socket->abort();
         socket->deleteLater();
         return;
@@ -282,6 +297,30 @@ void HttpListener::incomingConnection(qintptr descriptor)
     m_open.insert(connection, peer);
     if (auto* ssl = qobject_cast<QSslSocket*>(socket))
         ssl->startServerEncryption();
+}
+
+bool HttpListener::MakeRoom(const QString& peer)
+{
+    // The one quiet the longest: first among those whose answer is out already, then among those
+    // without a request waiting for its answer (a server may hold such a request on purpose); the
+    // older one of two equally quiet.
+    HttpConnection* quietest = nullptr;
+    const auto rank = [](const HttpConnection* c) { return c->m_closing ? 0 : c->m_waiting ? 2 : 1; };
+    const auto before = [&rank](const HttpConnection* a, const HttpConnection* b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        if (a->m_lastActive != b->m_lastActive)
+            return a->m_lastActive < b->m_lastActive;
+        return a->m_number < b->m_number;
+    };
+    for (auto it = m_open.constBegin(); it != m_open.constEnd(); ++it) {
+        if (it.value() == peer && !it.key()->m_gone && (!quietest || before(it.key(), quietest)))
+            quietest = it.key();
+    }
+    if (!quietest)
+        return false;
+    quietest->Evict();
+    return true;
 }
 
 void HttpListener::Gone(HttpConnection* connection)

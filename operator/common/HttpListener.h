@@ -8,7 +8,11 @@
 //   or of its previous answer, and a body must not stand still longer than that; past it the
 //   connection is closed (an unfinished request gets 408). While a request waits for its answer
 //   there is no time limit (a server may hold it, as the binding does);
-// - one peer address holds at most `perPeer` connections at once; a further one is closed at once;
+// - one peer address holds at most `perPeer` connections at once; a further one takes the place of
+//   the peer's connection that has been quiet the longest (no byte read or written), one with no
+//   request waiting for its answer first, which is closed at once: one local program that holds
+//   connections it never uses shuts no other client of the same address out, and what the held
+//   connections take stays bounded;
 // - while a request waits for its answer nothing more is read from its connection, so what the
 //   peer sends meanwhile waits in the socket's bounded buffer.
 //
@@ -20,6 +24,7 @@
 
 #include "operator/common/HttpRequestReader.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -69,6 +74,8 @@ private:
     void OnTimeout();
     void Refuse(int status);
     void Linger();
+    // Closes the connection at once to make room for a newer one of its peer.
+    void Evict();
 
     HttpListener* m_listener;
     QTcpSocket* m_socket;
@@ -77,7 +84,8 @@ private:
     HttpRequestReader m_reader;
     QByteArray m_in;
     QTimer m_timer;
-    bool m_fresh = false;  // m_in holds bytes not fed yet
+    qint64 m_lastActive = 0;  // the listener's clock when bytes last moved (or at the start)
+    bool m_fresh = false;     // m_in holds bytes not fed yet
     bool m_waiting = false;
     bool m_closing = false;
     bool m_lingering = false;   // refused before the request's end: the peer's bytes are dropped
@@ -121,11 +129,14 @@ protected:
 private:
     friend class HttpConnection;
     void Gone(HttpConnection* connection);
+    // Closes the connection of `peer` that has been quiet the longest; false when it has none.
+    bool MakeRoom(const QString& peer);
 
     HttpLimits m_limits;
     std::unique_ptr<QSslConfiguration> m_tls;
     QHash<HttpConnection*, QString> m_open;
     QHash<QString, int> m_perPeer;
+    QElapsedTimer m_clock;
     int m_accepted = 0;
 };
 

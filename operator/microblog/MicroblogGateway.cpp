@@ -1,5 +1,7 @@
 #include "operator/microblog/MicroblogGateway.h"
 
+#include "operator/common/BodyDocument.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -8,7 +10,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
-#include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
 namespace mirelpeers {
@@ -20,17 +21,16 @@ const char kPlatform[] = "SINA_WEIBO";
 // The children of the root "mb" as name -> text; false when the document is not such a one.
 bool ReadMb(const QByteArray& body, QMap<QString, QString>* fields)
 {
-    QXmlStreamReader reader(body);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("mb"))
+    const XmlBody xml(body);
+    if (!xml.Ok() || xml.At(0).localName != QLatin1String("mb"))
         return false;
-    while (reader.readNextStartElement()) {
-        const QString name = reader.name().toString();
-        const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (reader.hasError())
+    for (int child = xml.At(0).firstChild; child >= 0; child = xml.At(child).nextSibling) {
+        // Each field is a text: one with elements inside makes no such document.
+        if (xml.At(child).firstChild >= 0)
             return false;
-        fields->insert(name, text);
+        fields->insert(xml.At(child).localName, xml.At(child).text);
     }
-    return !reader.hasError();
+    return true;
 }
 
 HttpPeerAnswer Answer(const QString& retn, const QString& desc,

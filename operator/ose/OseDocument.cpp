@@ -1,37 +1,29 @@
 #include "operator/ose/OseDocument.h"
 
-#include <QtCore/QXmlStreamReader>
+#include "operator/common/BodyDocument.h"
 
 namespace mirelpeers {
 
 std::unique_ptr<OseNode> ParseOseDocument(const QByteArray& text)
 {
-    QXmlStreamReader xml(text);
-    std::unique_ptr<OseNode> root;
-    std::vector<OseNode*> open;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            auto node = std::make_unique<OseNode>();
-            node->name = xml.qualifiedName().toString();
-            node->attributes = xml.attributes();
-            OseNode* raw = node.get();
-            if (open.empty()) {
-                if (root)
-                    return nullptr;
-                root = std::move(node);
-            } else {
-                open.back()->children.push_back(std::move(node));
-            }
-            open.push_back(raw);
-        } else if (xml.isEndElement()) {
-            open.pop_back();
-        } else if (xml.isCharacters() && !open.empty()) {
-            open.back()->text += xml.text();
-        }
-    }
-    if (xml.hasError() || !root)
+    const XmlBody xml(text);
+    if (!xml.Ok())
         return nullptr;
+    // The bounded tree as nodes; parents come before their children in document order.
+    std::unique_ptr<OseNode> root;
+    std::vector<OseNode*> nodes(static_cast<size_t>(xml.Count()), nullptr);
+    for (int i = 0; i < xml.Count(); ++i) {
+        const XmlBody::Element& element = xml.At(i);
+        auto node = std::make_unique<OseNode>();
+        node->name = element.name;
+        node->attributes = element.attributes;
+        node->text = element.text;
+        nodes[static_cast<size_t>(i)] = node.get();
+        if (element.parent < 0)
+            root = std::move(node);
+        else
+            nodes[static_cast<size_t>(element.parent)]->children.push_back(std::move(node));
+    }
     return root;
 }
 

@@ -40,7 +40,9 @@ struct OseNode
     }
 };
 
-// The root element of a document; null for text that is no well-formed document.
+// The root element of a document; null for text that is no well-formed document or is past the
+// bounds of the operator's request documents (operator/common/BodyDocument.h), so a tree is never
+// deeper than BodyBounds::depth and freeing it recurses only that far.
 std::unique_ptr<OseNode> ParseOseDocument(const QByteArray& text);
 // An answer document: the declaration, then what `write` writes.
 QByteArray OseDocument(const std::function<void(QXmlStreamWriter&)>& write);

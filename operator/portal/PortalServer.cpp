@@ -1,5 +1,6 @@
 #include "operator/portal/PortalServer.h"
 
+#include "operator/common/BodyDocument.h"
 #include "operator/common/OperatorData.h"
 #include "operator/common/OperatorStore.h"
 
@@ -8,44 +9,18 @@
 #include <QtCore/QRegExp>
 #include <QtCore/QSet>
 #include <QtCore/QTextCodec>
-#include <QtCore/QXmlStreamReader>
 
 #include <memory>
 
 namespace mirelpeers {
 
-// A request document as a small tree of elements with their texts, read without recursion.
+// A request document (root "root") as the operator's bounded tree of request documents.
 class PortalServer::Doc
 {
 public:
-    struct Node
+    explicit Doc(const QByteArray& body) : m_xml(body)
     {
-        QString name;
-        QString text;
-        QList<int> children;  // indexes into m_nodes
-    };
-
-    explicit Doc(const QByteArray& body)
-    {
-        QXmlStreamReader reader(body);
-        QList<int> open;
-        while (!reader.atEnd()) {
-            const QXmlStreamReader::TokenType token = reader.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                Node node;
-                node.name = reader.name().toString();
-                m_nodes.append(node);
-                const int index = m_nodes.size() - 1;
-                if (!open.isEmpty())
-                    m_nodes[open.last()].children.append(index);
-                open.append(index);
-            } else if (token == QXmlStreamReader::Characters && !open.isEmpty()) {
-                m_nodes[open.last()].text += reader.text().toString();
-            } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
-                open.removeLast();
-            }
-        }
-        m_ok = !reader.hasError() && !m_nodes.isEmpty() && m_nodes.first().name == QLatin1String("root");
+        m_ok = m_xml.Ok() && m_xml.At(0).localName == QLatin1String("root");
     }
 
     bool Ok() const { return m_ok; }
@@ -54,14 +29,14 @@ public:
     QList<int> All(const QString& path, int from = 0) const
     {
         QList<int> current;
-        if (m_nodes.isEmpty())
+        if (!m_ok)
             return current;
         current.append(from);
         for (const QString& step : path.split(QLatin1Char('/'))) {
             QList<int> next;
             for (int i : current)
-                for (int c : m_nodes[i].children)
-                    if (m_nodes[c].name == step)
+                for (int c = m_xml.At(i).firstChild; c >= 0; c = m_xml.At(c).nextSibling)
+                    if (m_xml.At(c).localName == step)
                         next.append(c);
             current = next;
         }
@@ -71,12 +46,12 @@ public:
     QString Text(const QString& path, int from = 0) const
     {
         const QList<int> found = All(path, from);
-        return found.isEmpty() ? QString() : m_nodes[found.first()].text.trimmed();
+        return found.isEmpty() ? QString() : TextAt(found.first());
     }
-    QString TextAt(int index) const { return m_nodes[index].text.trimmed(); }
+    QString TextAt(int index) const { return m_xml.At(index).text.trimmed(); }
 
 private:
-    QList<Node> m_nodes;
+    XmlBody m_xml;
     bool m_ok = false;
 };
 

@@ -1,5 +1,6 @@
 #include "operator/upload/UploadServer.h"
 
+#include "operator/common/BodyDocument.h"
 #include "operator/common/HttpListener.h"
 #include "operator/common/ListenerThread.h"
 #include "operator/common/OperatorStore.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
-#include <QtCore/QXmlStreamReader>
 
 #include <cstring>
 
@@ -99,32 +99,44 @@ struct Content
 // The document of the address request: account and files.
 bool ReadUploadDocument(const QByteArray& document, QString* account, QList<Content>* contents)
 {
-    QXmlStreamReader xml(document);
-    Content current;
-    bool inContent = false;
+    const XmlBody xml(document);
+    if (!xml.Ok())
+        return false;
     bool root = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const QStringRef name = xml.name();
-            if (name == QLatin1String("uploadFileForURL")) {
-                root = true;
-            } else if (name == QLatin1String("account")) {
-                *account = xml.readElementText();
-            } else if (name == QLatin1String("uploadContentInfo")) {
-                inContent = true;
-                current = Content();
-            } else if (inContent && name == QLatin1String("contentName")) {
-                current.name = xml.readElementText();
-            } else if (inContent && name == QLatin1String("contentSize")) {
-                current.size = xml.readElementText().toLongLong();
-            }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("uploadContentInfo")) {
-            inContent = false;
-            contents->append(current);
+    for (int i = 0; i < xml.Count(); ++i) {
+        const XmlBody::Element& element = xml.At(i);
+        if (element.localName == QLatin1String("uploadFileForURL")) {
+            root = true;
+        } else if (element.localName == QLatin1String("account")) {
+            if (element.firstChild >= 0)
+                return false;  // a text, not elements
+            *account = element.text;
+        } else if (element.localName == QLatin1String("uploadContentInfo")) {
+            Content content;
+            const int name = xml.Child(i, QStringLiteral("contentName"));
+            const int size = xml.Child(i, QStringLiteral("contentSize"));
+            if ((name >= 0 && xml.At(name).firstChild >= 0) || (size >= 0 && xml.At(size).firstChild >= 0))
+                return false;
+            if (name >= 0)
+                content.name = xml.At(name).text;
+            if (size >= 0)
+                content.size = xml.At(size).text.toLongLong();
+            contents->append(content);
         }
     }
-    return root && !xml.hasError();
+    return root;
+}
+
+// The account a task query names; empty when the document is malformed or names none.
+QString TaskQueryAccount(const QByteArray& document)
+{
+    const XmlBody xml(document);
+    QString account;
+    for (int i = 0; xml.Ok() && i < xml.Count(); ++i) {
+        if (xml.At(i).localName == QLatin1String("account") && xml.At(i).firstChild < 0)
+            account = xml.At(i).text;
+    }
+    return account;
 }
 
 struct Part
@@ -474,13 +486,7 @@ private:
 
     void AnswerTaskInfo(HttpConnection* socket, Connection& c)
     {
-        QXmlStreamReader xml(c.request.body);
-        QString account;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("account"))
-                account = xml.readElementText();
-        }
+        const QString account = TaskQueryAccount(c.request.body);
         QByteArray list;
         int count = 0;
         {

@@ -77,9 +77,10 @@ HttpPeerAnswer VersionServer::Handle(const HttpPeerRequest& request)
     }
     std::lock_guard<std::mutex> lock(m_lock);
     // The last checks only: a long-running server keeps a bounded record.
-    if (m_checks.size() >= kMaxChecks)
-        m_checks.removeFirst();
     m_checks.append(request.body);
+    m_checkBytes += request.body.size();
+    while (m_checks.size() > 1 && (m_checks.size() > kMaxChecks || m_checkBytes > kMaxCheckBytes))
+        m_checkBytes -= m_checks.takeFirst().size();
     answer.contentType = "text/xml;charset=UTF-8";
     answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><status>" + Escaped(m_status) +
                   "</status><components><component><version>" + Escaped(m_version) +

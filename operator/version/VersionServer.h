@@ -40,8 +40,10 @@ public:
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
 
     static constexpr int kMaxChecks = 100;
+    static constexpr int kMaxCheckBytes = 1024 * 1024;
 
-    // Bodies of the version checks received so far (the last kMaxChecks), in arrival order.
+    // Bodies of the version checks received so far (the last kMaxChecks, and no more of them than
+    // kMaxCheckBytes in all; the newest is kept whole), in arrival order.
     QList<QByteArray> Checks() const;
 
 private:
@@ -52,6 +54,7 @@ private:
     QString m_url;
     QString m_forcedUpdate = QStringLiteral("0");
     QList<QByteArray> m_checks;
+    int m_checkBytes = 0;
     QString m_downloadFolder;
     QString m_downloadMode;
 

@@ -163,7 +163,7 @@ void Reply(HttpConnection* http, const QByteArray& body, int status = 200)
 class GatewaySession : public QObject
 {
 public:
-    GatewaySession(BoshGatewayCore* core, const QByteArray& from) : QObject(core), m_core(core), m_from(from)
+    explicit GatewaySession(BoshGatewayCore* core) : QObject(core), m_core(core)
     {
         m_hold.setSingleShot(true);
         connect(&m_hold, &QTimer::timeout, this, [this] { AnswerHeld(); });
@@ -181,7 +181,6 @@ public:
         }
     }
 
-    const QByteArray& From() const { return m_from; }
     const QByteArray& Sid() const { return m_sid; }
 
     void Open(HttpConnection* creator, const QByteArray& sid, quint64 rid)
@@ -202,22 +201,6 @@ public:
         m_xmpp->connectToHost(QHostAddress::LocalHost, m_core->m_options.xmppPort);
     }
 
-    // A new session of the same JID takes this stream over: a new sid, the same stream.
-    void TakeOver(HttpConnection* creator, const QByteArray& sid, quint64 rid)
-    {
-        AnswerHeld();
-        for (auto& waiting : m_ahead) {
-            if (waiting.second.first)
-                Reply(waiting.second.first, Wrap(QByteArray()));
-        }
-        m_ahead.clear();
-        m_sid = sid;
-        m_nextRid = rid + 1;
-        m_last = NowMs();
-        m_expired = false;
-        Reply(creator, CreationAnswer());
-    }
-
     void Request(HttpConnection* http, const BindBody& body)
     {
         const quint64 rid = body.attrs.value("rid").toULongLong();
@@ -236,8 +219,6 @@ public:
                 return;
         }
     }
-
-    bool Expired() const { return m_expired; }
 
     bool FailHeld(int status)
     {
@@ -347,15 +328,10 @@ private:
         const qint64 limit = qint64(m_core->m_options.inactivitySeconds) * 1000;
         if (m_held || m_creator)
             return;
-        const qint64 idle = NowMs() - m_last;
-        if (!m_expired && idle > limit) {
-            // Expired: requests with this sid are refused, but a new session of the same JID may
-            // still take the stream over for another period.
-            m_expired = true;
-            m_core->CountSessions();
-        } else if (m_expired && idle > 2 * limit) {
+        // Expired: the session and its stream end. No later session continues the stream: a
+        // creation request carries no credential, so whoever sent it logs in on a stream of his own.
+        if (NowMs() - m_last > limit)
             Remove();
-        }
     }
 
     void Remove()
@@ -378,7 +354,6 @@ private:
     }
 
     BoshGatewayCore* m_core;
-    QByteArray m_from;
     QByteArray m_sid;
     QByteArray m_authid;
     quint64 m_nextRid = 0;
@@ -390,7 +365,6 @@ private:
     QByteArray m_pending;
     bool m_headerSeen = false;
     bool m_streamGone = false;
-    bool m_expired = false;
     bool m_removed = false;
     qint64 m_last = 0;
     QTimer m_hold;
@@ -435,20 +409,11 @@ void BoshGatewayCore::OnRequest(HttpConnection* http)
             Reply(http, Wrap(QByteArray(), true, "host-unknown"));
             return;
         }
-        const QByteArray from = body.attrs.value("from").toLower();
+        // Every creation gets a stream of its own, whatever "from" it names: the session belongs
+        // to the account that logs in on that stream, and no other session is touched.
         const QByteArray newSid = QUuid::createUuid().toString(QUuid::Id128).toUtf8();
         const quint64 rid = body.attrs.value("rid").toULongLong();
-        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-            GatewaySession* session = it.value();
-            if (!from.isEmpty() && session->From() == from) {
-                m_sessions.erase(it);
-                m_sessions.insert(newSid, session);
-                session->TakeOver(http, newSid, rid);
-                CountSessions();
-                return;
-            }
-        }
-        auto* session = new GatewaySession(this, from);
+        auto* session = new GatewaySession(this);
         m_sessions.insert(newSid, session);
         session->Open(http, newSid, rid);
         CountSessions();
@@ -460,7 +425,7 @@ void BoshGatewayCore::OnRequest(HttpConnection* http)
         return;
     }
     GatewaySession* session = m_sessions.value(sid);
-    if (!session || session->Expired()) {
+    if (!session) {
         Reply(http, Wrap(QByteArray(), true, "item-not-found"));
         return;
     }
@@ -476,13 +441,8 @@ void BoshGatewayCore::Remove(GatewaySession* session)
 
 void BoshGatewayCore::CountSessions()
 {
-    int alive = 0;
-    for (GatewaySession* session : m_sessions) {
-        if (!session->Expired())
-            ++alive;
-    }
     std::lock_guard<std::mutex> lock(m_owner->m_mutex);
-    m_owner->m_sessions = alive;
+    m_owner->m_sessions = m_sessions.size();
 }
 
 BoshGateway::BoshGateway() = default;

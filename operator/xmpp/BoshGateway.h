@@ -2,9 +2,11 @@
 // (ephemeral port) that speaks the simplified binding dialect and carries each session's stream
 // over a TCP link to the XMPP server, so the login, routing and offline delivery are the server's
 // own. It creates sessions (sid, authid = the stream id, `xmlns:stream`, inactivity), holds one
-// empty request up to `wait` seconds, serves requests in rid order, answers a terminate, ends a
-// session that stays idle past its inactivity, and lets a new session of the same full JID take
-// over the stream of an earlier one (a client re-creating its session after an expiry). HTTP/1.1
+// empty request up to `wait` seconds, serves requests in rid order, answers a terminate, and ends
+// a session, with its stream, that stays idle past its inactivity. Each creation opens a stream of
+// its own: a session is the account's that logs in on its stream, whatever "from" its creation
+// named, and never takes over or ends another session (a client re-creating its session after an
+// expiry logs in again on the new stream). HTTP/1.1
 // connections are kept alive unless a side says "close"; HTTP/1.0 ones are closed after each
 // answer. With a certificate and key it speaks HTTPS only (every connection starts with the TLS
 // handshake), so that a session's token and messages never cross a proxy in clear.

@@ -366,7 +366,9 @@ void GroupProtocol::Save() const
 
 void GroupProtocol::Deliver(const QString& account, const QByteArray& raw, bool keep)
 {
-    if (keep || m_server->IsOnline(account))
+    // What is kept for an absent member is bounded as his other messages are: past the caps his
+    // copy is dropped (the group's other members still get theirs).
+    if (m_server->IsOnline(account) || (keep && m_server->HasRoomFor(account, raw.size())))
         m_server->Deliver(account, raw);
 }
 
@@ -1120,7 +1122,6 @@ void GroupProtocol::Message(Request& r)
     Group* group = Find(r, true, false);
     if (!group)
         return;
-    group->messages.append({r.account, ChildText(&r.stanza, "body")});
     if (!r.id.isEmpty()) {
         Reply(r, "<a xmlns=\"urn:xmpp:sm:2\"" + Attr("id", r.id) + Attr("from", group->jid) +
                      Attr("to", r.account) + "><utc xmlns=\"urn:xmpp:time\">" +

@@ -1,7 +1,8 @@
 // The operator's group server, a module of the XMPP server: it answers every stanza addressed to the
 // group domain ("group." and the server's domain, or a group in it) and keeps the groups (their
-// settings, members with roles and nicks, pending invitations and applications, and the messages
-// said in them), so that several clients can use one group.
+// settings, members with roles and nicks, pending invitations and applications), so that several
+// clients can use one group. A message said in a group goes to the members online and is kept,
+// within the server's caps, for those away; the group server keeps no copy of its own.
 // Chatlink's group service (components/chatlink/group) speaks to it.
 //
 // Each request is matched against a table (stanza kind, type, the namespace of its child and the
@@ -13,7 +14,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
-#include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
@@ -44,7 +44,6 @@ public:
         QMap<QString, Member> members;
         QSet<QString> invited;
         QSet<QString> applicants;
-        QList<QPair<QString, QString>> messages;  // sender, body
     };
 
     // groupDomain: empty for "group." and the server's domain.

@@ -44,6 +44,11 @@ bool PresenceModule::Sees(const QString& watcher, const QString& account) const
     return m_contacts.value(watcher).contains(account) || (m_friendships && m_friendships(watcher, account));
 }
 
+bool PresenceModule::Asked(const QString& requester, const QString& addressee) const
+{
+    return m_requests.value(requester).contains(addressee) || (m_pending && m_pending(requester, addressee));
+}
+
 void PresenceModule::ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw)
 {
     for (const QString& watcher : server.OnlineAccounts()) {
@@ -113,8 +118,22 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
             link->Send(Answer(id, to, sender, "error", "404", "item-not-found"));
         return true;
     }
+    if (type == QLatin1String("subscribed") && !Asked(target, sender) && !Sees(sender, target)) {
+        // An approval counts only as the answer to the addressee's own request: unasked, it makes
+        // no friends, shows no presence and reaches nobody.
+        if (!id.isEmpty())
+            link->Send(Answer(id, to, sender, "error", "405", "not-allowed"));
+        return true;
+    }
     if (m_observer)
         m_observer(sender, target, type);
+    if (type == QLatin1String("subscribe")) {
+        m_requests[sender].insert(target);
+    } else {
+        // Answered, withdrawn or ended: no request waits between the two any more.
+        m_requests[sender].remove(target);
+        m_requests[target].remove(sender);
+    }
     if (type == QLatin1String("subscribed")) {
         m_contacts[sender].insert(target);
         m_contacts[target].insert(sender);

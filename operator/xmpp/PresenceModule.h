@@ -1,6 +1,7 @@
 // Presence at the operator's XMPP server: subscriptions between accounts (a request, its answer
 // and the two removals are passed to the other account, kept while it is away, and the sender's
-// request is answered with a presence of type result, or error for an unknown account), directed
+// request is answered with a presence of type result, or error for an unknown account; an
+// approval is taken only as the answer to the other account's request), directed
 // presences passed to a logged-in addressee, and an account's own presence passed to the friends
 // who list it (the address book's friendships and the subscriptions made here). The first presence
 // of a session is answered with the current presence of the account's friends that are online; an
@@ -33,11 +34,19 @@ public:
     // thread; set it before the server runs. Without it only the subscriptions made here count.
     typedef std::function<bool(const QString& account, const QString& contact)> FriendshipSource;
     void SetFriendshipSource(FriendshipSource source) { m_friendships = std::move(source); }
+    // Whether the friend request of `requester` to `addressee` (bare JIDs) waits for its answer,
+    // asked on the server's thread; set it before the server runs. Beside it the requests passed
+    // on here count. A "subscribed" counts only as the answer to such a request (or between
+    // friends); any other is refused with "not-allowed" and passed to nobody.
+    typedef std::function<bool(const QString& requester, const QString& addressee)> RequestSource;
+    void SetRequestSource(RequestSource source) { m_pending = std::move(source); }
 
     bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
     void Offline(XmppServerContext& server, const QString& account) override;
 
 private:
+    // Whether a friend request of `requester` to `addressee` waits for its answer.
+    bool Asked(const QString& requester, const QString& addressee) const;
     // Whether `watcher` sees the presence of `account`.
     bool Sees(const QString& watcher, const QString& account) const;
     // Sends raw to every logged-in account that sees `account`.
@@ -46,7 +55,9 @@ private:
 
     SubscriptionObserver m_observer;
     FriendshipSource m_friendships;
+    RequestSource m_pending;
     QHash<QString, QSet<QString>> m_contacts;  // bare JID -> bare JIDs it has a subscription with
+    QHash<QString, QSet<QString>> m_requests;  // bare JID -> bare JIDs its requests passed here wait on
     // The last presence of each account that published one this session, as its friends get it;
     // empty while the account is invisible.
     QHash<QString, QByteArray> m_current;

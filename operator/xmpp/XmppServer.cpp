@@ -108,6 +108,7 @@ public:
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
     QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    bool HasRoomFor(const QString& bareJid, qint64 bytes) const override;
     bool Blocks(const QString& receiver, const QString& sender) const override
     {
         return m_options.blocks && !receiver.isEmpty() && !sender.isEmpty() &&
@@ -234,14 +235,33 @@ public:
         QTimer::singleShot(kCloseGraceMs, this, [this] { Drop(); });
     }
 
-    // Counted among its peer's links that have not logged in (false: over the bound).
+    // Counted among its peer's links that have not logged in. At the bound, the peer's link of
+    // those that has been quiet the longest (one closing already first) is dropped to make room,
+    // so that one program holding links it never logs in shuts no other client of the address out
+    // (false: there is none to drop).
     bool CountPending()
     {
         m_peer = m_socket->peerAddress().toString();
-        int& pending = m_core->m_pendingByPeer[m_peer];
-        if (pending >= m_core->m_options.maxPendingPerPeer)
-            return false;
-        ++pending;
+        if (m_core->m_pendingByPeer.value(m_peer) >= m_core->m_options.maxPendingPerPeer) {
+            XmppServerLink* quietest = nullptr;
+            const auto quieter = [](const XmppServerLink* a, const XmppServerLink* b) {
+                if (a->m_closing != b->m_closing)
+                    return a->m_closing;
+                const qint64 aLast = a->m_clock.msecsSinceReference() + a->m_lastRead;
+                const qint64 bLast = b->m_clock.msecsSinceReference() + b->m_lastRead;
+                return aLast != bLast ? aLast < bLast : a->m_number < b->m_number;
+            };
+            for (QObject* child : m_core->children()) {
+                auto* link = dynamic_cast<XmppServerLink*>(child);
+                if (link && link != this && link->m_pending && !link->m_gone && link->m_peer == m_peer &&
+                    (!quietest || quieter(link, quietest)))
+                    quietest = link;
+            }
+            if (!quietest)
+                return false;
+            quietest->Drop();
+        }
+        ++m_core->m_pendingByPeer[m_peer];
         m_pending = true;
         return true;
     }
@@ -719,9 +739,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             Refuse(from, stanza, "406", "modify", "not-acceptable");
             return;
         }
-        const int waiting = link ? link->PendingCount() : m_offline.Count(target);
-        const qint64 waitingBytes = link ? link->PendingBytes() : m_offline.Bytes(target);
-        if (waiting >= m_options.queueCount || waitingBytes + stamped.size() > m_options.queueBytes) {
+        if (!HasRoomFor(target, stamped.size())) {
             Refuse(from, stanza, "500", "wait", "resource-constraint");
             return;
         }
@@ -761,6 +779,15 @@ void XmppServerCore::Refuse(XmppServerLink* from, const XmlNode& stanza, const c
     head.name = stanza.name;
     head.attrs = stanza.attrs;
     from->Send(ErrorReply(head, m_options.domain, code, type, condition));
+}
+
+bool XmppServerCore::HasRoomFor(const QString& bareJid, qint64 bytes) const
+{
+    const QString key = bareJid.toLower();
+    const XmppServerLink* link = m_online.value(key);
+    const int waiting = link ? link->PendingCount() : m_offline.Count(key);
+    const qint64 waitingBytes = link ? link->PendingBytes() : m_offline.Bytes(key);
+    return waiting < m_options.queueCount && waitingBytes + bytes <= m_options.queueBytes;
 }
 
 void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)

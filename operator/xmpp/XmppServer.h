@@ -64,7 +64,8 @@ struct XmppServerOptions
     // A logged-in link that sends nothing for this many milliseconds is closed (0: never; -1: three
     // heartbeats, the time of three of its client's pings).
     int idleTimeoutMs = -1;
-    // The links of one peer address that have not logged in yet; one more is closed at once.
+    // The links of one peer address that have not logged in yet; one more takes the place of the
+    // one of them that has been quiet the longest, which is closed.
     int maxPendingPerPeer = 512;
     // What may wait for one account (kept while he is away, or sent and not acknowledged yet): a
     // message past either cap is refused to its sender with "resource-constraint".

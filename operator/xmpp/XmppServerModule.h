@@ -24,6 +24,15 @@ public:
     virtual QStringList OnlineAccounts() const = 0;
     // Sends the stanza to the account's link, or keeps it for the account's next login.
     virtual void Deliver(const QString& bareJid, const QByteArray& raw) = 0;
+    // Whether a stanza of `bytes` still fits what may wait for the account (sent and not
+    // acknowledged, or kept while he is away) under the server's caps (XmppServerOptions
+    // queueCount and queueBytes).
+    virtual bool HasRoomFor(const QString& bareJid, qint64 bytes) const
+    {
+        (void)bareJid;
+        (void)bytes;
+        return true;
+    }
     // Whether the receiver has the sender on his black list: nothing of the sender's reaches him.
     virtual bool Blocks(const QString& receiverBareJid, const QString& senderBareJid) const
     {

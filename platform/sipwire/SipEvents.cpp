@@ -398,8 +398,18 @@ void Stack::OnServerRequest(osip_transaction_t* tr, osip_message_t* request)
     }
     ctx->toTag = RandomHex(5);
     auto answer = [&](int status) { SendInServer(ctx->tid, NewResponse(request, status, ctx->toTag)); };
+    // With a preset route every request of ours goes to it, and the peer's requests come from it
+    // too: a CANCEL, a BYE or another request within a call from any other address is refused,
+    // so that nobody who only learnt a call's ids can end it or move its media.
+    const bool fromRoute =
+        routeHost.empty() || (ctx->sourceHost == routeHost && ctx->sourcePort == routePort);
 
     if (MSG_IS_CANCEL(request)) {
+        if (!fromRoute) {
+            Log("refused a CANCEL from %s:%d, not the route", ctx->sourceHost.c_str(), ctx->sourcePort);
+            answer(403);
+            return;
+        }
         answer(200);
         // The INVITE server transaction with the same branch and Call-ID.
         osip_via_t* via = static_cast<osip_via_t*>(osip_list_get(&request->vias, 0));
@@ -432,6 +442,12 @@ void Stack::OnServerRequest(osip_transaction_t* tr, osip_message_t* request)
         Dialog* dialog = TagOf(request->to) ? DialogForRequest(request) : nullptr;
         if (TagOf(request->to) && !dialog) {
             answer(481);
+            return;
+        }
+        if (dialog && !fromRoute) {
+            Log("refused an INVITE within a call from %s:%d, not the route", ctx->sourceHost.c_str(),
+                ctx->sourcePort);
+            answer(403);
             return;
         }
         if (dialog) {
@@ -494,6 +510,12 @@ void Stack::OnServerRequest(osip_transaction_t* tr, osip_message_t* request)
         return;
     }
 
+    if (dialog && dialog->cid && !fromRoute) {
+        Log("refused a %s within a call from %s:%d, not the route", Text(request->sip_method).c_str(),
+            ctx->sourceHost.c_str(), ctx->sourcePort);
+        answer(403);
+        return;
+    }
     if (MSG_IS_BYE(request)) {
         if (!dialog || !dialog->cid) {
             answer(481);

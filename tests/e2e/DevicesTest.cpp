@@ -4,9 +4,11 @@
 // video-message button opens the video page; "软件升级" whose check gets no answer says that it
 // failed; the about box shows the version the build stamped into the program; "微门户" without
 // the companion program says that it cannot open; with it, a login opens the companion on the
-// mini portal page the local operator serves. callsig writes its own log.
+// mini portal page the local operator serves, and the session's end of the program (SIGTERM) and a
+// quit close it and leave each database file whole. callsig writes its own log.
 #include "platform/audiodev/AudioStream.h"
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +78,54 @@ protected:
         }
         return 0;
     }
+    // bob's installation has the companion program, which his login opens on the mini portal; bob
+    // starts and logs in. Ten seconds after his login the companion shows its window (waited for
+    // here, so that it does not come up under alice's clicks). Its process id; it writes what it
+    // loaded into `report`.
+    qint64 BobWithCompanion(const QString& report)
+    {
+        const QByteArray companion = QFile::encodeName(bob->ProgramFolder() + "/MirelLite");
+        EXPECT_EQ(::link(QFile::encodeName(mireltest::BinaryPath("bin/MirelLite")).constData(),
+                         companion.constData()),
+                  0);
+        qputenv("MIREL_LITE_REPORT", QFile::encodeName(report));
+        const bool bobStarted = bob->Start();
+        qunsetenv("MIREL_LITE_REPORT");
+        EXPECT_TRUE(bobStarted) << bob->Error().toStdString();
+        bob->Arrange(1);
+        EXPECT_TRUE(bobStarted && bob->LogIn()) << bob->Error().toStdString();
+        qint64 pid = 0;
+        EXPECT_TRUE(
+            mireltest::WaitFor([&] { return (pid = CompanionPid(*bob)) != 0; }, 30000 * e2e::Slowdown()))
+            << bob->Logs().toStdString();
+        return pid;
+    }
+    // The write-ahead logs the person's databases have left beside them.
+    static QStringList DatabaseLogs(const Person& who)
+    {
+        QStringList logs;
+        for (const QString& folder : {who.UserFolder() + "DB", who.DataRoot() + "Public/DB"})
+            for (const QString& name : QDir(folder).entryList({"*-wal", "*-shm"}, QDir::Files))
+                logs << folder + "/" + name;
+        return logs;
+    }
+    // The lines of the person's logs that hold `warning`, each with the lines before it (empty when
+    // no log holds it).
+    static QString LogLinesWith(const Person& who, const QString& warning)
+    {
+        QString found;
+        QDir folder(who.DataRoot() + "Log");
+        for (const QString& name : folder.entryList({"*.log"}, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(warning))
+                    found += "---- " + name + "\n" + lines.mid(std::max(0, i - 12), 13).join('\n') + "\n";
+        }
+        return found;
+    }
     // Opens the main panel's menu and walks it with the keys, as a person does with the arrows.
     static void MenuKeys(const Person& who, const QStringList& keys)
     {
@@ -134,23 +185,9 @@ TEST_F(Devices, BobsLoginOpensTheMiniPortalAndAlicesVideoButtonTheSyntheticCamer
     ASSERT_TRUE(started) << alice->Error().toStdString();
     alice->Arrange(0);
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    // bob's installation has the companion program, which his login opens on the mini portal.
-    const QByteArray companion = QFile::encodeName(bob->ProgramFolder() + "/MirelLite");
-    ASSERT_EQ(
-        ::link(QFile::encodeName(mireltest::BinaryPath("bin/MirelLite")).constData(), companion.constData()),
-        0);
     const QString report = bob->Home() + "/companion-report";
-    qputenv("MIREL_LITE_REPORT", QFile::encodeName(report));
-    const bool bobStarted = bob->Start();
-    qunsetenv("MIREL_LITE_REPORT");
-    ASSERT_TRUE(bobStarted) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
-    // Ten seconds after his login bob's companion shows its window with the operator's page
-    // (waited for here, so that it does not come up under alice's clicks).
     qint64 pid = 0;
-    ASSERT_TRUE(mireltest::WaitFor([&] { return (pid = CompanionPid(*bob)) != 0; }, 30000 * e2e::Slowdown()))
-        << bob->Logs().toStdString();
+    ASSERT_NO_FATAL_FAILURE(pid = BobWithCompanion(report));
     e2e::Nodes window;
     EXPECT_TRUE(mireltest::WaitFor(
         [&] {
@@ -212,6 +249,36 @@ TEST_F(Devices, TheUpdateItemTheAboutBoxAndTheMiniPortalTellWhatTheyFound)
     const Node missing = Showing(*alice, U("无法打开微门户"));
     ASSERT_FALSE(missing.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_NO_FATAL_FAILURE(Confirm(*alice, missing));
+}
+
+TEST_F(Devices, TheSessionsEndAndAQuitCloseTheCompanionAndLeaveWholeDatabases)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    qint64 companion = 0;
+    ASSERT_NO_FATAL_FAILURE(companion = BobWithCompanion(bob->Home() + "/companion-report"));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const QString text = "the last words";
+    ASSERT_NO_FATAL_FAILURE(e2e::SendText(*alice, chat, text));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return e2e::StoredMessages(*bob, text) == 1; }, 30000 * e2e::Slowdown()));
+    // Receiving and storing it warned of nothing.
+    for (const char* warning : {"dbkeyfield error", "未能找到对应的记录"})
+        EXPECT_EQ(LogLinesWith(*bob, U(warning)), QString()) << warning;
+
+    // The desktop session ends bob's program: it ends by itself, its companion with it, and each
+    // database file holds what was stored without a log beside it.
+    EXPECT_TRUE(bob->Terminate(60000)) << bob->Error().toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return ::kill(static_cast<pid_t>(companion), 0) != 0; }, 20000))
+        << "the companion was left running";
+    EXPECT_EQ(DatabaseLogs(*bob), QStringList());
+    EXPECT_EQ(e2e::StoredMessages(*bob, text), 1);
+    // The same after a quit from the menu.
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    EXPECT_EQ(DatabaseLogs(*alice), QStringList());
+    EXPECT_EQ(e2e::StoredMessages(*alice, text), 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "client/UI/Base/XMessageBox.h"
 
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextDocumentFragment>
+
 namespace KOVXU {
 
 XMessageBox::XMessageBox(QWidget* parent) : BDialog(parent, true)
@@ -56,6 +59,9 @@ int XMessageBox::showWarningQuestion(QWidget* parent, const QString& title, cons
 void XMessageBox::setText(const QString& text)
 {
     label->setText(text);
+    // A screen reader announces a box with its description: the text, not only the focused button.
+    setAccessibleDescription(Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText()
+                                                       : text);
 }
 
 void XMessageBox::setIconType(int iconType)

@@ -464,7 +464,11 @@ void FileTsItem::setFtState(unsigned long bytesLong)
         elapsed = -elapsed;
     m_lastTime = now;
     const quint32 speed = ft::SpeedKps(delta, elapsed);
-    const QString remaining = ft::RemainingText(ft::RemainingSeconds(m_uTotalSize, m_uLastBytes, speed));
+    // Without a whole KiB moved since the last display the speed is only its floor of 1 K/s, no
+    // measure: no remaining time is shown then (a transfer that stands still shows none).
+    const QString remaining =
+        (delta >> 10) == 0 ? QString()
+                           : ft::RemainingText(ft::RemainingSeconds(m_uTotalSize, m_uLastBytes, speed));
     const QString sizes = ft::TransferredText(bytes) + QLatin1Char('/') + m_strTotalSizeText;
     const QString speedText = QString::number(speed) + RowText("K/秒");
     if (m_iKind == 0) {

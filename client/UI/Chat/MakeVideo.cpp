@@ -54,8 +54,10 @@ MakeVideo* MakeVideo::instance()
 {
     if (!g_shared) {
         g_shared = new MakeVideo(nullptr);
-        // Destroyed with the application object at program exit.
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { delete g_shared; });
+        // Destroyed when the event loop ends, while the application object is still whole: a
+        // widget deleted after the application's destructor has run finds no application.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [] { delete g_shared; });
     }
     g_shared->setAttribute(Qt::WA_DeleteOnClose, false);
     return g_shared;

@@ -443,7 +443,8 @@ void KovMainWindow::closeEvent(QCloseEvent* event)
         services.WriteAllSetting2DB();
     }
     if (friendsListWidget->hasOpenChatDlg()) {
-        if (XMessageBox::showQuestion(this, QStringLiteral("提示"),
+        if (!endingOnTermination &&
+            XMessageBox::showQuestion(this, QStringLiteral("提示"),
                                       QStringLiteral("您还有会话窗口未关闭，确认要退出Mirel？"), false,
                                       1) != 1) {
             event->ignore();
@@ -495,6 +496,15 @@ void KovMainWindow::onNewCharacteristicsDlgDeatory(QObject* dialog)
 {
     if (dialog == newCharacteristicsDlg)
         newCharacteristicsDlg = nullptr;
+}
+
+void KovMainWindow::EndOnTermination()
+{
+    endingOnTermination = true;
+    // A close that is under way already (its question still open) cannot start again: the event
+    // loops then end at once.
+    if (!close())
+        Services().Quit();
 }
 
 void KovMainWindow::OnUnBindPhoneOk()

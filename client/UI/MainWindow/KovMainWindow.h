@@ -82,6 +82,7 @@ public:
     int startX = 0;
     int startY = 0;
     bool positionRestored = false;
+    bool endingOnTermination = false;
     bool freshLogin = true;
     bool animationIdle = true;
     bool autoLoginAttempt = false;
@@ -166,6 +167,10 @@ public slots:
     void showNewCharacteristics();
     void onNewCharacteristicsDlgDeatory(QObject* dialog);
     void OnUnBindPhoneOk();
+    // The session ends the program (SIGTERM, a log-out of the desktop): the window closes as a quit
+    // from its menu does, without asking about open chat windows, so the user is logged out, every
+    // window and companion program is closed and the position saved.
+    void EndOnTermination();
     // A user put on the black list: his waiting events leave the list, the message box and the tray.
     void OnRemoveMsgByUserID(const QString& userId);
     void OnReStartFriendStatusNote();

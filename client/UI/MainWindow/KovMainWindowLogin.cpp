@@ -508,6 +508,10 @@ void KovMainWindow::onLoginResult(E_Login_Result type, const QString& text)
             showLoginFailure(text);
             break;
         case E_LOGIN_FORCED_OFFLINE:
+            // The notice comes while the person works elsewhere, often in the program that took
+            // the account over: the window comes forward first, so that its box shows above the
+            // other windows instead of blocking a panel hidden under them.
+            ShowNormal();
             XMessageBox::showMessage(this, QStringLiteral("提示"),
                                      QStringLiteral("对不起，您的帐号已在别处登录，\n您被迫下线"), 2);
             break;

@@ -299,6 +299,13 @@ void rcsVoIPCloseCall(int sessionId)
         API_LOG(0, "%s", "关闭呼叫失败");
 }
 
+void rcsVoIPPeerPresence(const char* pszPeerId, bool available)
+{
+    if (!pszPeerId || !Started())
+        return;
+    TheVoipClient().PeerPresenceNtfProc(pszPeerId, available);
+}
+
 void rcsVoipSetSpeakerMute(int sessionId, int mute)
 {
     if (!Started()) {

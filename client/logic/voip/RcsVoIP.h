@@ -37,6 +37,9 @@ bool rcsIsVoIPServiceStarted();
 int rcsVoIPCallNew(const char* pszPeerId);
 int rcsVoIPAcceptCall(int sessionId);
 void rcsVoIPCloseCall(int sessionId);
+// The presence of a friend (`available` false once he shows as unavailable): a talking call with
+// him that no longer hears his media ends.
+void rcsVoIPPeerPresence(const char* pszPeerId, bool available);
 void rcsVoipSetSpeakerMute(int sessionId, int mute);
 void rcsVoipSetMicMute(int sessionId, int mute);
 int rcsVoIPGetSpkVolume();

@@ -713,6 +713,24 @@ void RcsVoIPSession::NtfNetStateProc(CXML* document)
         return;
     m_lastNetLevel = level;
     RaiseNetQualityEvent(level);
+    if (level == 0)
+        EndIfPeerGone();
+}
+
+void RcsVoIPSession::PeerPresenceProc(bool available)
+{
+    m_peerUnavailable = !available;
+    if (!available)
+        EndIfPeerGone();
+}
+
+void RcsVoIPSession::EndIfPeerGone()
+{
+    if (!m_peerUnavailable || m_lastNetLevel != 0 || GetState() != kTalking)
+        return;
+    SESSION_LOG(1, "Session(%p) 对方已离线且没有媒体，结束通话", static_cast<void*>(this));
+    SetErrCode("recipient-unavailable");
+    ChangeIf([](int s) { return s == kTalking; }, kNeedToBeClosed);
 }
 
 void RcsVoIPSession::SetSpkForbid(bool mute)

@@ -67,6 +67,10 @@ public:
     void NtfTalkingProc(CXML* document) override;
     void NtfClosedProc(CXML* document) override;
     void NtfNetStateProc(CXML* document) override;
+    // A talking call whose peer shows as unavailable and from whom no media comes any more (the
+    // last quality report heard nothing) ends as closed by the peer, with "recipient-unavailable":
+    // a peer that went invisible still sends media and keeps the call.
+    void PeerPresenceProc(bool available) override;
     void AcceptProc() override;
     void CloseProc() override;
     void SetErrCode(const std::string& code) override;
@@ -105,6 +109,8 @@ private:
     void OnNeedToClose();
     void OnNeedToBeClosed();
 
+    void EndIfPeerGone();
+
     void OnUINtfEvent(const std::string& type, int netQuality, int errorCode);
     void RaiseEvent(const char* type) { OnUINtfEvent(type, 0, 0); }
     void RaiseNetQualityEvent(int level) { OnUINtfEvent("netquality", level, 0); }
@@ -133,7 +139,8 @@ private:
     std::atomic<bool> m_finalSent{false};
     std::mutex m_errLock;
     std::string m_errCode;
-    int m_lastNetLevel = 0;
+    std::atomic<int> m_lastNetLevel{0};  // written on the notification thread
+    std::atomic<bool> m_peerUnavailable{false};
     std::thread m_thread;
 };
 

@@ -51,6 +51,8 @@ public:
     virtual void NtfTalkingProc(CXML*) {}
     virtual void NtfClosedProc(CXML*) {}
     virtual void NtfNetStateProc(CXML*) {}
+    // The peer's presence: false once the peer shows as unavailable, true while it is online.
+    virtual void PeerPresenceProc(bool) {}
     // The user's requests.
     virtual void AcceptProc() {}
     virtual void SetErrCode(const std::string&) {}

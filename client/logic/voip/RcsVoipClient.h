@@ -124,6 +124,8 @@ public:
     int TalkingNtfProc(CXML* document);
     int ClosedNtfProc(CXML* document);
     int NetQualityChangeNtfProc(CXML* document);
+    // The presence of the account `peer`: handed to every session with that peer.
+    void PeerPresenceNtfProc(const std::string& peer, bool available);
 
     // The kinds of key of a session lookup.
     enum KeyKind { kByNego = 1, kByCallId = 2, kByMediaSession = 3, kByRemoteId = 4 };

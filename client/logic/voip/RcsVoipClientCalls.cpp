@@ -363,6 +363,17 @@ int RcsVoipClient::ClosedNtfProc(CXML* document)
     return 0;
 }
 
+void RcsVoipClient::PeerPresenceNtfProc(const std::string& peer, bool available)
+{
+    if (peer.empty())
+        return;
+    RMutexGuard guard(&m_sessionsLock);
+    for (RcsVoIPSessionBase* session : m_sessions) {
+        if (session && session->GetRemoteId() == peer)
+            session->PeerPresenceProc(available);
+    }
+}
+
 int RcsVoipClient::NetQualityChangeNtfProc(CXML* document)
 {
     std::string media;

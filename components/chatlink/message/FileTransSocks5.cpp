@@ -2,6 +2,7 @@
 
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/message/FileTransSession.h"
+#include "platform/talkbase/Clock.h"
 #include "platform/talkbase/FileStream.h"
 #include "platform/talkbase/Filesystem.h"
 #include "platform/talkbase/SocketServer.h"
@@ -188,6 +189,10 @@ void CFileTransSocks5::OnWorkerMessage(uint32_t id)
         m_socket = socket;
         return;
     }
+    if (id == MSG_STALL_CHECK) {
+        CheckStall();
+        return;
+    }
     if (id == MSG_DELETE_SOCKET) {
         std::lock_guard<std::mutex> guard(m_socketLock);
         delete m_socket;
@@ -206,6 +211,9 @@ void CFileTransSocks5::OnWorkerMessage(uint32_t id)
             break;
         }
         case FT_SOCKS5_STATE_CONNECTING: {
+            m_windowStart = talk_base::Time();
+            m_windowBytes = m_bytes.load();
+            m_worker->PostDelayed(kStallCheckMs, this, MSG_STALL_CHECK);
             if (!m_socket || (m_socket->Connect(talk_base::SocketAddress(m_destination, 0)) != 0 &&
                               !talk_base::IsBlockingError(m_socket->GetError()))) {
                 m_state = FT_SOCKS5_STATE_CLOSED;
@@ -228,6 +236,36 @@ void CFileTransSocks5::OnWorkerMessage(uint32_t id)
         default:
             break;
     }
+}
+
+void CFileTransSocks5::CheckStall()
+{
+    const int state = m_state.load();
+    if (state != FT_SOCKS5_STATE_CONNECTING && state != FT_SOCKS5_STATE_OPEN &&
+        state != FT_SOCKS5_STATE_SENDING && state != FT_SOCKS5_STATE_RECEIVING)
+        return;  // ended: no more looks
+    const uint32_t now = talk_base::Time();
+    const uint32_t bytes = m_bytes.load();
+    if (bytes - m_windowBytes >= kStallBytes) {
+        m_windowStart = now;
+        m_windowBytes = bytes;
+    } else if (now - m_windowStart >= kStallMs) {
+        CHATLINK_LOG(CHATLINK::LOG_ERROR, "Socks stalled: %u bytes in %u ms, state(%d)",
+                     bytes - m_windowBytes, now - m_windowStart, state);
+        int expected = state;
+        if (!m_state.compare_exchange_strong(expected, FT_SOCKS5_STATE_CLOSED))
+            return;
+        m_sending = false;
+        {
+            std::lock_guard<std::mutex> guard(m_socketLock);
+            if (m_socket)
+                m_socket->Close();
+        }
+        m_errorCode = 2;
+        PostOwner(MSG_STATE, FT_SOCKS5_STATE_CLOSED, bytes);
+        return;
+    }
+    m_worker->PostDelayed(kStallCheckMs, this, MSG_STALL_CHECK);
 }
 
 void CFileTransSocks5::OnConnectEvent(talk_base::AsyncSocket*)

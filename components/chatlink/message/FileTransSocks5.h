@@ -57,6 +57,10 @@ class CFileTransSocks5 : public talk_base::MessageHandler, public sigslot::has_s
 {
 public:
     enum { kBufferSize = 65536, kSendBlock = 1400, kThrottleTotal = 1400000 };
+    // A connection that moves fewer than kStallBytes within kStallMs, from the connect on (the
+    // handshake, the wait for the activation, the data), is given up as closed by the other end:
+    // a stream host that sends a byte now and then holds no transfer for ever.
+    enum { kStallMs = 30000, kStallBytes = 1024, kStallCheckMs = 1000 };
 
     CFileTransSocks5(talk_base::Thread* owner, const talk_base::ProxyInfo& proxy, CFileTransFileInfo* info,
                      int type, const std::string& destination);
@@ -82,7 +86,7 @@ public:
     void OnMessage(talk_base::Message* msg) override;
 
 private:
-    enum { MSG_STATE = 0, MSG_CREATE_SOCKET = 100, MSG_DELETE_SOCKET = 101 };
+    enum { MSG_STATE = 0, MSG_CREATE_SOCKET = 100, MSG_DELETE_SOCKET = 101, MSG_STALL_CHECK = 102 };
 
     void OnWorkerMessage(uint32_t id);
     void OnConnectEvent(talk_base::AsyncSocket* socket);
@@ -92,6 +96,8 @@ private:
     void SendFile();
     void ContinueSend();
     void PostOwner(uint32_t id, int state, uint32_t bytes);
+    // On the worker: ends a connection that stood still for kStallMs, else looks again later.
+    void CheckStall();
     void PostWorker();
 
     talk_base::Thread* m_owner;
@@ -111,6 +117,9 @@ private:
     std::atomic<uint32_t> m_total{0};
     std::atomic<int> m_errorCode{0};
     CWin32Event m_blockGuard{true, true};
+    // The stall window: its start (talk_base::Time) and the byte count then; on the worker.
+    uint32_t m_windowStart = 0;
+    uint32_t m_windowBytes = 0;
     std::mutex m_socketLock;
 };
 

@@ -116,4 +116,21 @@ TEST(PresenceInfoFromXml, ReadsEachPathFromTheRoot)
     EXPECT_TRUE(PresenceInfoFromXml(nullptr)->m_strFrom.isNull());
 }
 
+TEST(PresenceInfoFromXml, CutsAPeersLongTextsWithoutSplittingACharacter)
+{
+    const std::string huge(1 << 20, 'w');
+    // 255 letters and then a character outside the basic plane: the cut keeps the 255 letters.
+    const std::string wide = std::string(255, 'a') + "\xF0\x9F\x98\x80" + "tail";
+    const auto info = Read(("<ps><presence><status>" + huge + "</status><person nick=\"" + wide +
+                            "\" sign=\"" + huge + "\"/></presence></ps>")
+                               .c_str());
+    EXPECT_EQ(info->m_strStatus, QString(256, 'w'));
+    EXPECT_EQ(info->m_strSign, QString(256, 'w'));
+    EXPECT_EQ(info->m_strNick, QString(255, 'a'));
+    // Short texts and absent ones are as they came.
+    const auto plain = Read("<ps><presence><person nick=\"Bob\"/></presence></ps>");
+    EXPECT_EQ(plain->m_strNick, "Bob");
+    EXPECT_TRUE(plain->m_strSign.isEmpty());
+}
+
 }  // namespace

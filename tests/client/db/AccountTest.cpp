@@ -4,6 +4,7 @@
 #include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
+#include "client/db/DBDataImport.h"
 #include "client/db/StoredPassword.h"
 
 #include "DbTestSupport.h"
@@ -206,6 +207,36 @@ TEST_F(Accounts, ImportFromAPreviousInstallation)
     EXPECT_EQ(number.autoLogin, 0);
     EXPECT_EQ(dave.password, "");  // a remembered empty password, not "0"
     EXPECT_EQ(dave.autoLogin, 0);  // "yes" is no number
+}
+
+TEST_F(Accounts, AnImportWithARowThatFailsToSaveKeepsTheOldFile)
+{
+    DBAccount::init();
+    // NewAccount refuses one account in the middle of the old rows.
+    accountDBCon->execute_nonquery(
+        ("create trigger refuse before insert on NewAccount when new.loginAccount = '" +
+         DBAccount::EncodeLoginName("bob").toStdString() + "' begin select raise(abort, 'refused'); end")
+            .c_str());
+    const QString oldPath = dbtest::Root() + "Public/public.db";
+    {
+        sqlite3x::db_connection old(oldPath.toStdString());
+        old.execute_nonquery(
+            "create table public_table_loginaccount(loginAccount TEXT, loginPassword TEXT, "
+            "isAutoLogin TEXT, loginTime TEXT, loginStatues TEXT)");
+        old.execute_nonquery(
+            "insert into public_table_loginaccount values"
+            "('alice','a','1','2012-01-01T00:00:00','online'),"
+            "('bob','b','1','2012-01-02T00:00:00','online'),"
+            "('carol','c','1','2012-01-03T00:00:00','online')");
+    }
+    ASSERT_EQ(DBAccount::createConnection(oldPath, 0), 1);
+    EXPECT_EQ(DBDataImport::importAccountDataFromOldVer(), 0);
+    // The accounts that could be saved are, and the one that could not is still in the old file.
+    QStringList logins;
+    for (const AccountSetting& a : Saved())
+        logins << a.loginAccount;
+    logins.sort();
+    EXPECT_EQ(logins, QStringList({"alice", "carol"}));
 }
 
 }  // namespace

@@ -380,6 +380,28 @@ TEST_F(Call, SigtermDuringACallEndsTheCallAndTheProgramWithoutAQuestion)
         << e2e::Describe(bob->Tree()).toStdString();
 }
 
+TEST_F(Call, AKilledPeersCallEndsAtTheOtherSide)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    PressCall(*alice, chat);
+    const Node answer = TipButton(*bob, "接听");
+    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, answer);
+    ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_FALSE(bob->WaitNode(Button("挂断"), 20000).role.isEmpty());
+
+    // alice's program dies: bob's side hears her go unavailable and no more media, and ends.
+    alice->Kill();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(Button("挂断")); }, 40000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString() << VoipLog(*bob);
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
 TEST_F(Call, BobTurnsTheCallDownInTheTip)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));

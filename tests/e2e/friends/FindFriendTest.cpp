@@ -6,7 +6,9 @@
 // nobody has leads to the main menu's invitation window, whose invitation the portal takes; the
 // group page finds a group by a part of its name and opens its details window, whose join button
 // joins the open group; a signature changed in the own profile shows on
-// the panel, to a friend and again after a new login. Read as a screen reader reads the windows.
+// the panel, to a friend and again after a new login; an approval carol never asked for adds
+// nobody to her list. Read as a screen reader reads the windows.
+#include "tests/common/OperatorXmppLink.h"
 #include "tests/e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,31 @@ TEST_F(FindFriend, ARefusedRequestIsToldToTheRequester)
     EXPECT_FALSE(told.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_FALSE(alice->Showing(e2e::Role("table cell", U("Carol Chen"))));
     EXPECT_FALSE(carol->Showing(e2e::Role("table cell", "Alice")));
+}
+
+// An approval carol never asked for, sent by another local program in alice's name, makes no
+// friend: carol's list does not show alice, also once alice's real request has reached her.
+TEST_F(FindFriend, AnApprovalCarolNeverAskedForAddsNobodyToHerList)
+{
+    LogIn(*carol, 1);
+    const QString xmpp = op.Address("xmpp");
+    mireltest::OperatorXmppLink raw(static_cast<quint16>(xmpp.section(':', 1).toUInt()), "alice",
+                                    "alice-password");
+    ASSERT_TRUE(raw.LoggedIn()) << xmpp.toStdString();
+    raw.Send(
+        "<presence><show>online</show></presence>"
+        "<presence type='subscribed' id='u1' to='carol@mirel.test'/>");
+    raw.ReadUntil("id=\"u1\"");
+    raw.Send(
+        "<presence type='subscribe' id='r1' to='carol@mirel.test'><status>a real request</status>"
+        "</presence>");
+    const Node request = InWindow(
+        *carol, U("添加好友"),
+        [](const Node& n) { return n.role == "label" && n.name.contains(U("请求添加您为好友")); }, 30000);
+    ASSERT_FALSE(request.role.isEmpty()) << e2e::Describe(carol->Tree()).toStdString();
+    EXPECT_TRUE(carol->WaitNode(e2e::Role("table cell", "Alice"), 3000).role.isEmpty())
+        << e2e::Describe(carol->Tree()).toStdString();
+    ASSERT_TRUE(carol->Quit()) << carol->Error().toStdString();
 }
 
 TEST_F(FindFriend, AFoundPersonsProfileAMobileNobodyHasAndAGroupByName)

@@ -253,6 +253,15 @@ void PeerStreamHost::Deliver(const QByteArray& content)
     m_client->disconnectFromHost();
 }
 
+void PeerStreamHost::Trickle(int ms)
+{
+    QObject::connect(&m_trickle, &QTimer::timeout, this, [this] {
+        if (m_client && m_tunnelled)
+            m_client->write("x", 1);
+    });
+    m_trickle.start(ms);
+}
+
 // ---- the peer -----------------------------------------------------------------------------------
 
 HostilePeer::HostilePeer(const QString& operatorOutput)
@@ -492,6 +501,14 @@ QString HostilePeer::OfferFile(const QString& to, const QString& name, qint64 si
 bool HostilePeer::SendFile(const QString& to, const QString& sid, PeerStreamHost& host,
                            const QByteArray& content, int ms)
 {
+    if (!OpenStream(to, sid, host, ms))
+        return false;
+    host.Deliver(content);
+    return true;
+}
+
+bool HostilePeer::OpenStream(const QString& to, const QString& sid, PeerStreamHost& host, int ms)
+{
     // The accept answers the offer's id.
     if (WaitStanza("id=\"offer-" + sid.toUtf8() + "\"", ms).isEmpty())
         return false;
@@ -502,7 +519,6 @@ bool HostilePeer::SendFile(const QString& to, const QString& sid, PeerStreamHost
     if (!mireltest::WaitFor([&] { return host.Tunnelled(); }, ms) ||
         WaitStanza("id=\"bytestream-" + sid.toUtf8() + "\"", ms).isEmpty())
         return false;
-    host.Deliver(content);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 
@@ -75,6 +76,8 @@ public:
     bool Tunnelled() const { return m_tunnelled; }
     // Writes `content` into the open tunnel and closes it.
     void Deliver(const QByteArray& content);
+    // Writes one byte into the open tunnel every `ms`, and never closes it.
+    void Trickle(int ms);
 
 private:
     void Read();
@@ -84,6 +87,7 @@ private:
     QByteArray m_in;
     int m_step = 0;
     bool m_tunnelled = false;
+    QTimer m_trickle;
 };
 
 class HostilePeer : public QObject
@@ -116,6 +120,8 @@ public:
     // `ms`.
     bool SendFile(const QString& to, const QString& sid, PeerStreamHost& host, const QByteArray& content,
                   int ms);
+    // The steps of SendFile up to the receiver's answer, without writing anything into the tunnel.
+    bool OpenStream(const QString& to, const QString& sid, PeerStreamHost& host, int ms);
 
     // Sends an INVITE of a caller named `caller` (an offer of PCMU audio) straight to the SIP port
     // `port` of 127.0.0.1, as a peer who bypasses the operator's proxy would, from a UDP socket of

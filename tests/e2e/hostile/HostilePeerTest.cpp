@@ -3,8 +3,10 @@
 // does and then writes stanzas no program of ours would: a nickname with markup, script and
 // links in a message, a read report for her message to carol, a picture on a host that is not
 // the operator's, a right-to-left override, file names that climb out of a folder or do not fit
-// on a disk, and a message that claims to come from carol; then a flood of 3,000 presences, and an
-// INVITE written straight to her SIP port, not through the operator's proxy. Her windows are read
+// on a disk, and a message that claims to come from carol; a stream host that sends one byte every
+// 5 s; then a flood of 3,000 presences, an INVITE written straight to her SIP port, not through
+// the operator's proxy, and during her call a call request of carol's under the call's id and a
+// nickname of 1 MB. Her windows are read
 // as a screen reader and a copy of the message view show them; her files complement it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
@@ -16,6 +18,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtNetwork/QUdpSocket>
 
 #include <sqlite3.h>
@@ -308,6 +311,101 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
         << carolBlock.toStdString();
     EXPECT_FALSE(carols.first.contains("signed carol")) << carols.first.toStdString();
     // After all that, SIGTERM ends the program cleanly.
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+TEST_F(HostilePeerCase, AStreamHostThatTricklesIsGivenUpAsAnInterruptedTransfer)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    const QString to = "alice@mirel.test";
+    bob.Send("<presence><show>online</show></presence>");
+    ASSERT_FALSE(e2e::OpenChat(*alice, "Bob").role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+
+    // bob offers 4 KB, and once alice accepts, his stream host sends one byte every 5 s.
+    e2e::PeerStreamHost streamHost;
+    const QString sid = bob.OfferFile(to, "slow.bin", 4096);
+    ASSERT_NO_FATAL_FAILURE(AcceptOffer("Bob"));
+    ASSERT_TRUE(bob.OpenStream(to, sid, streamHost, 20000 * e2e::Slowdown()));
+    streamHost.Trickle(5000);
+    QElapsedTimer stalled;
+    stalled.start();
+    // Her window answers meanwhile, and within the stall time-out (30 s) and a margin the transfer
+    // fails with the notice that the peer interrupted it.
+    QElapsedTimer read;
+    read.start();
+    alice->Tree();
+    EXPECT_LT(read.elapsed(), 1000 * e2e::Slowdown());
+    const auto copy = e2e::WaitCopy(
+        *alice, e2e::ChatWindow(*alice, "Bob"),
+        [](const QString& text, const QString&) {
+            return text.contains(U("对方中断了")) && text.contains("slow.bin");
+        },
+        60000);
+    EXPECT_TRUE(copy.first.contains(U("对方中断了"))) << copy.first.toStdString();
+    EXPECT_LT(stalled.elapsed(), (30000 + 30000 * e2e::Slowdown()));
+    // bob is told the transfer ended.
+    EXPECT_FALSE(bob.WaitStanza(sid.toUtf8(), 10000 * e2e::Slowdown()).isEmpty());
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+TEST_F(HostilePeerCase, ACallRequestWithAnotherCallsIdAndAHugeNicknameLeaveTheCallAlone)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    HostilePeer carol(op.Output());
+    ASSERT_TRUE(carol.LogIn("carol", "carol-password")) << carol.Error().toStdString();
+    bob.Send("<presence><show>online</show></presence>");
+    carol.Send("<presence><show>online</show></presence>");
+    // Both rows settle where their presence puts them before one is opened.
+    EXPECT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
+    EXPECT_EQ(alice->WaitRowPresence("Carol", "online", 10000), "online");
+    QThread::msleep(1000);
+
+    // alice calls bob, who never answers the negotiation.
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node call = e2e::InWindow(*alice, chat, [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    });
+    ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(call);
+    e2e::input::Click(call.Centre());
+    const QByteArray request = bob.WaitStanza("rcs:imp:voip", 20000 * e2e::Slowdown());
+    ASSERT_FALSE(request.isEmpty());
+    const QString id = HostilePeer::Attribute(request, "id");
+    ASSERT_FALSE(id.isEmpty()) << request.toStdString();
+
+    // carol asks alice for a call under the id of alice's call with bob: alice's call with bob
+    // still calls, and no call of carol's shows.
+    carol.Send("<iq type=\"set\" id=\"" + id.toUtf8() +
+               "\" to=\"alice@mirel.test\"><voip xmlns=\"rcs:imp:voip\" call-type=\"voip-voice\"/></iq>");
+    const auto calling = [](const Node& n) {
+        return n.role == "label" && (n.name == U("正在连接……") || n.name == U("正在呼叫……"));
+    };
+    QThread::msleep(3000);
+    EXPECT_FALSE(e2e::InWindow(*alice, chat, calling).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(alice->Showing([](const Node& n) {
+        return n.name.contains("Carol") && n.window == U("语音");
+    })) << e2e::Describe(alice->Tree()).toStdString();
+
+    // bob sends a nickname of 1 MB: her windows answer meanwhile, and her call still calls.
+    bob.Send("<presence><show>online</show><person nick=\"" + QByteArray(1 << 20, 'w') + "\"/></presence>");
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer read;
+        read.start();
+        alice->Tree();
+        EXPECT_LT(read.elapsed(), 1000 * e2e::Slowdown()) << "round " << round;
+    }
+    EXPECT_FALSE(e2e::InWindow(*alice, chat, calling).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 

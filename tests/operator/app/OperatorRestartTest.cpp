@@ -1,6 +1,7 @@
 // The operator program keeps what it answered: messages to an absent account that it acknowledged
 // to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
-// did not acknowledge it comes again at that client's next login after a restart.
+// did not acknowledge it comes again at that client's next login after a restart, and a friend
+// request waits for its answer across restarts.
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
@@ -204,6 +205,39 @@ TEST(MirelOperatorRestart, AMessageTheClientDidNotAcknowledgeComesAgainAfterARes
     bob.ReadUntil("id=\"m3\"");
     const QStringList again = Ids(bob.In(), "<message [^>]*id=\"(m\\d+)\"");
     EXPECT_EQ(again, (QStringList{"m2", "m3"}));
+}
+
+// A friend request waits across a restart: carol, who was away, approves it after the restart
+// and the two are friends, after the next restart too.
+TEST(MirelOperatorRestart, AFriendRequestMadeBeforeARestartIsAnsweredAfterIt)
+{
+    mireltest::TempFolder tmp;
+    Program op(tmp.Path());
+    ASSERT_TRUE(op.Start());
+    {
+        Client bob(op.XmppPort(), "bob", "bob-password");
+        ASSERT_TRUE(bob.LoggedIn());
+        bob.Send("<presence type='subscribe' id='r1' to='carol@mirel.test'/>");
+        ASSERT_TRUE(bob.ReadUntil("id=\"r1\"").contains("type=\"result\" id=\"r1\""));
+        ASSERT_TRUE(op.Stop());
+    }
+    ASSERT_TRUE(op.Start());
+    {
+        Client carol(op.XmppPort(), "carol", "carol-password");
+        ASSERT_TRUE(carol.LoggedIn());
+        carol.Send("<presence type='subscribed' id='r2' to='bob@mirel.test'/>");
+        EXPECT_TRUE(carol.ReadUntil("id=\"r2\"").contains("<presence type=\"result\" id=\"r2\""))
+            << carol.In().constData();
+        ASSERT_TRUE(op.Stop());
+    }
+    ASSERT_TRUE(op.Start());
+    Client carol(op.XmppPort(), "carol", "carol-password");
+    ASSERT_TRUE(carol.LoggedIn());
+    carol.Send("<presence><show>online</show><status>here again</status></presence>");
+    Client bob(op.XmppPort(), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.Send("<presence><show>online</show></presence>");
+    EXPECT_TRUE(bob.ReadUntil("here again").contains("here again")) << bob.In().constData();
 }
 
 // The XMPP login takes the authentication server's live tokens: the one a login issued, then the

@@ -1,12 +1,13 @@
 // The operator program starts, prints its servers' ports, answers the XMPP stream header on the
 // printed port with the accounts' domain, and creates a session on its HTTP binding; its demo
-// accounts, friends in the address book, see each other's presence, and its secretary contact
-// answers.
+// accounts, friends in the address book, see each other's presence, an approval nobody asked for
+// makes no friends, and its secretary contact answers.
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -15,6 +16,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
@@ -112,6 +114,44 @@ TEST(MirelOperator, DemoAccountsSeeEachOthersPresenceAndTheSecretaryAnswers)
         << answer.constData();
     EXPECT_TRUE(answer.contains("from=\"10000@mirel.test\" to=\"alice@mirel.test\"><body>"))
         << answer.constData();
+}
+
+// Bob and carol are not friends. An approval bob sends without carol's request makes no friends:
+// bob is refused, carol hears nothing of it and her presence stays hers. A request and carol's
+// approval of it still make them friends.
+TEST(MirelOperator, AnApprovalCountsOnlyAsTheAnswerToARequest)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    Link carol(op.Port("xmpp"), "carol", "carol-password");
+    ASSERT_TRUE(carol.LoggedIn());
+    carol.Send("<presence><show>online</show><status>at the dentist</status></presence>");
+    Link bob(op.Port("xmpp"), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.Send("<presence><show>online</show></presence>");
+
+    bob.Send("<presence type='subscribed' id='u1' to='carol@mirel.test'/>");
+    const QByteArray refused = bob.ReadUntil("id=\"u1\"");
+    EXPECT_TRUE(refused.contains("<presence type=\"error\" id=\"u1\"")) << refused.constData();
+    EXPECT_TRUE(refused.contains("not-allowed")) << refused.constData();
+    carol.Send("<presence><show>busy</show><status>still there</status></presence>");
+    bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    carol.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray bobSaw = bob.ReadUntil("id=\"p1\"");
+    EXPECT_FALSE(bobSaw.contains("dentist")) << bobSaw.constData();
+    EXPECT_FALSE(bobSaw.contains("still there")) << bobSaw.constData();
+    EXPECT_FALSE(carol.ReadUntil("id=\"p2\"").contains("subscribed")) << carol.In().constData();
+
+    bob.Send("<presence type='subscribe' id='r1' to='carol@mirel.test'/>");
+    EXPECT_TRUE(carol.ReadUntil("type=\"subscribe\"").contains("from=\"bob@mirel.test\""))
+        << carol.In().constData();
+    carol.Send("<presence type='subscribed' id='r2' to='bob@mirel.test'/>");
+    EXPECT_TRUE(carol.ReadUntil("id=\"r2\"").contains("<presence type=\"result\" id=\"r2\""))
+        << carol.In().constData();
+    EXPECT_TRUE(bob.ReadUntil("still there").contains("still there")) << bob.In().constData();
+    // Friends now: carol's next presence reaches bob.
+    carol.Send("<presence><show>away</show><status>back soon</status></presence>");
+    EXPECT_TRUE(bob.ReadUntil("back soon").contains("back soon")) << bob.In().constData();
 }
 
 TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
@@ -381,7 +421,7 @@ TEST(MirelOperator, AHugeHeadIsRefusedAtOnceAndTheListenerGoesOn)
 // Every HTTP server ends a connection that brings no whole request within the idle time of the
 // operator's settings: one that sends nothing (a TLS server's handshake never begun among them),
 // and one whose head stops half way, which gets 408 first. One peer holds at most the connections
-// the settings allow: a further one is closed at once.
+// the settings allow: a further one takes the place of the one quiet the longest, closed at once.
 TEST(MirelOperator, EveryHttpServerEndsIdleConnectionsAndBoundsThoseOfAPeer)
 {
     Operator op(QJsonObject{{"http", QJsonObject{{"idleSeconds", 2}, {"connectionsPerPeer", 3}}}});
@@ -402,13 +442,17 @@ TEST(MirelOperator, EveryHttpServerEndsIdleConnectionsAndBoundsThoseOfAPeer)
         held.push_back(open("version"));
         ASSERT_TRUE(connected(held.back()));
     }
+    held[1]->write("GET / HTTP/1.1\r\n");  // the second is the quietest no more
+    held[1]->flush();
+    QThread::msleep(100);
     const auto further = open("version");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(mireltest::WaitFor([&] { return !connected(further); }, 5000));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !connected(held[0]); }, 5000));
     EXPECT_LT(timer.elapsed(), 1500);  // well before the idle time
-    for (const auto& socket : held)
-        EXPECT_TRUE(connected(socket));
+    EXPECT_TRUE(connected(further));
+    EXPECT_TRUE(connected(held[1]));
+    EXPECT_TRUE(connected(held[2]));
 
     const char* servers[] = {"auth", "mail", "cab", "portal", "upload", "bosh", "microblog", "startpics"};
     std::vector<std::pair<const char*, std::unique_ptr<QTcpSocket>>> silent;
@@ -443,4 +487,149 @@ TEST(MirelOperator, EveryHttpServerEndsIdleConnectionsAndBoundsThoseOfAPeer)
     for (size_t i = 0; i < halfHeads.size(); ++i)
         EXPECT_TRUE(answers[i].startsWith("HTTP/1.1 408 "))
             << halfHeads[i].first << ": " << answers[i].constData();
+}
+
+namespace {
+
+// One request on a fresh TLS connection to the server; its answer (empty when none came).
+QByteArray SecureRequest(const Operator& op, const char* server, const QByteArray& head,
+                         const QByteArray& body)
+{
+    const auto socket = Secure(op, server);
+    if (!socket->isEncrypted())
+        return QByteArray();
+    return SendAndRead(socket.get(),
+                       head + "Host: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+                           QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                       20000);
+}
+
+// The Basic credentials of the first demo account (its system id and token).
+const QByteArray kAliceCredentials =
+    "Authorization: Basic " + QByteArray("8000000001:alice-token").toBase64() + "\r\n";
+
+}  // namespace
+
+// Request documents nested 300,000 deep (900 KB), 100,000 deep, and 800,000 elements wide (within the
+// servers' body limits) go to every server that reads one, with credentials and without: each is answered
+// (refused in its server's manner), the operator lives on and answers a real login after them, and its memory
+// stays where it was.
+TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    struct Target
+    {
+        const char* server;
+        QByteArray head;
+        bool json;
+    };
+    const Target targets[] = {
+        {"auth", "POST /quelor/login.do HTTP/1.1\r\n", false},
+        {"mail",
+         "POST /NorvaneZorvContactsAPI.asmx HTTP/1.1\r\nSOAPAction: "
+         "http://mail.mirel.invalid/CheckUserUnreadMailNum\r\n",
+         false},
+        {"upload", "POST /lumeriaApp/openIntf/ISubExt/getBlackList HTTP/1.1\r\n" + kAliceCredentials, false},
+        {"upload", "POST /lumeriaApp/extIntf/IUploadAndDownload HTTP/1.1\r\n" + kAliceCredentials, false},
+        {"upload", "POST /lumeriaApp/devapp/IUploadAndDownload HTTP/1.1\r\n" + kAliceCredentials, false},
+        {"portal", "POST /Portal/servlet/getGroupTreeServlet HTTP/1.1\r\n" + kAliceCredentials, false},
+        {"microblog", "POST /servlet/BindMBlogAccount HTTP/1.1\r\n", false},
+        {"cab", "POST /v1/profiles/get/multi HTTP/1.1\r\n" + kAliceCredentials, true},
+    };
+    const auto nested = [](int depth, bool json) {
+        return json ? QByteArray("[").repeated(depth) + QByteArray("]").repeated(depth)
+                    : QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    const auto wide = [](bool json) {
+        return json ? "[" + QByteArray("0,").repeated(800000) + "0]"
+                    : "<root>" + QByteArray("<a/>").repeated(800000) + "</root>";
+    };
+    const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>x</secinfo></root>";
+    const auto alive = [&] {
+        const QByteArray answer = SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n", login);
+        return op.m_process.state() == QProcess::Running && answer.startsWith("HTTP/1.1 200 ");
+    };
+    ASSERT_TRUE(alive());
+
+    for (const Target& target : targets) {
+        const QByteArray answer = SecureRequest(op, target.server, target.head, nested(300000, target.json));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 ")) << target.head.constData() << answer.left(80).constData();
+        ASSERT_TRUE(alive()) << "after 300,000 deep to " << target.head.constData();
+    }
+    // The login's refusal names the fault, as for any bad document.
+    EXPECT_TRUE(SecureRequest(op, "auth", targets[0].head, nested(300000, false)).contains("bad request"));
+
+    const qint64 before = ResidentBytes(op.m_process.processId());
+    ASSERT_GT(before, 0);
+    for (int round = 0; round < 3; ++round) {
+        for (const Target& target : targets) {
+            EXPECT_TRUE(SecureRequest(op, target.server, target.head, nested(100000, target.json))
+                            .startsWith("HTTP/1.1 "));
+            EXPECT_TRUE(
+                SecureRequest(op, target.server, target.head, wide(target.json)).startsWith("HTTP/1.1 "));
+        }
+    }
+    const qint64 after = ResidentBytes(op.m_process.processId());
+    EXPECT_LT(after - before, 24 * 1024 * 1024) << before << " -> " << after;
+    EXPECT_TRUE(alive());
+}
+
+// One program's connections that never bring a request or a login shut no user out: with 300 idle
+// connections to the authentication server, 300 to the upload server and 520 XMPP links that never
+// log in (more than one address may hold), a real login on each server still gets through within
+// a few seconds, as the connection quiet the longest makes room; the operator's memory stays
+// bounded.
+TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    const qint64 before = ResidentBytes(op.m_process.processId());
+    ASSERT_GT(before, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    const auto hold = [&](const char* server, int count) {
+        for (int i = 0; i < count; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost("127.0.0.1", op.Port(server));
+            held.back()->waitForConnected(5000);
+        }
+    };
+    hold("auth", 300);
+    hold("upload", 300);
+    hold("xmpp", 520);
+    // The connections are the operator's before the logins come.
+    QThread::msleep(500);
+
+    const QByteArray secinfo =
+        QCryptographicHash::hash(
+            "alice" +
+                QCryptographicHash::hash("alice-password", QCryptographicHash::Sha256).toHex().toUpper() +
+                "r1",
+            QCryptographicHash::Sha256)
+            .toHex()
+            .toUpper();
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray login =
+        SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n",
+                      "<root><user>alice</user><random>r1</random><secinfo>" + secinfo + "</secinfo></root>");
+    EXPECT_TRUE(login.startsWith("HTTP/1.1 200 ")) << login.constData();
+    // A plain answer ("<root><return>...") is a refusal.
+    EXPECT_TRUE(login.contains("\r\n\r\n") && !login.contains("\r\n\r\n<root>")) << login.constData();
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    timer.restart();
+    const QByteArray blackList = SecureRequest(
+        op, "upload", "POST /lumeriaApp/openIntf/ISubExt/getBlackList HTTP/1.1\r\n" + kAliceCredentials,
+        "<root/>");
+    EXPECT_TRUE(blackList.startsWith("HTTP/1.1 200 ")) << blackList.constData();
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    timer.restart();
+    Link alice(op.Port("xmpp"), "alice", "alice-password");
+    EXPECT_TRUE(alice.LoggedIn());
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    const qint64 after = ResidentBytes(op.m_process.processId());
+    EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
 }

@@ -118,12 +118,14 @@ TEST(HttpPeerServerCore, OnePeerHoldsABoundedNumberOfConnections)
         held.back()->write("GET / HTTP/1.1\r\n");  // unfinished: the server keeps it open
         held.back()->waitForBytesWritten(1000);
     }
-    // The fourth is closed without an answer; once one of the three goes, a new one is served.
-    EXPECT_TRUE(mireltest::WaitFor(
-        [&] { return Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n").isEmpty(); }, 5000));
-    held.front()->abort();
-    EXPECT_TRUE(mireltest::WaitFor(
-        [&] { return Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 "); }, 5000));
+    // A fourth is served: the one of the three quiet the longest, the first, made room, and the
+    // other two are held still.
+    EXPECT_TRUE(Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 "));
+    EXPECT_TRUE(held[0]->waitForDisconnected(2000) || held[0]->state() == QAbstractSocket::UnconnectedState);
+    for (size_t i = 1; i < held.size(); ++i) {
+        held[i]->waitForReadyRead(0);
+        EXPECT_EQ(held[i]->state(), QAbstractSocket::ConnectedState) << i;
+    }
 }
 
 TEST(HttpPeerServerCore, RecordsABoundedNumberOfRequestsAndNoneWhenRecordingIsOff)

@@ -140,3 +140,27 @@ TEST(CabServerState, AFriendsProfileChangeMakesTheListChangedForThoseWhoListHim)
             QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", "81"}, {"DisplayName", "A"}}}}});
     EXPECT_TRUE(cab.FriendList("82", HeldStamps(bob)).contains("FPs"));
 }
+
+// An approval makes friends only as the answer to the other's waiting request: one nobody asked
+// for changes no list, nor the list's stamps.
+TEST(CabServerState, AnApprovalNobodyAskedForChangesNothing)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    const QByteArray held = HeldStamps(cab.FriendList("83"));
+    cab.server.RecordSubscription("bob", "carol", "subscribed");
+    EXPECT_FALSE(cab.server.HasFriend("carol", "bob"));
+    EXPECT_FALSE(cab.server.HasFriend("bob", "carol"));
+    EXPECT_EQ(HeldStamps(cab.FriendList("83")), held);
+
+    cab.server.RecordSubscription("bob", "carol", "subscribe");
+    EXPECT_TRUE(cab.server.HasRequest("bob", "carol"));
+    EXPECT_FALSE(cab.server.HasRequest("carol", "bob"));
+    // Bob approving his own request does not answer it either.
+    cab.server.RecordSubscription("bob", "carol", "subscribed");
+    EXPECT_FALSE(cab.server.HasFriend("carol", "bob"));
+    cab.server.RecordSubscription("carol", "bob", "subscribed");
+    EXPECT_TRUE(cab.server.HasFriend("carol", "bob"));
+    EXPECT_TRUE(cab.server.HasFriend("bob", "carol"));
+    EXPECT_FALSE(cab.server.HasRequest("bob", "carol"));
+}

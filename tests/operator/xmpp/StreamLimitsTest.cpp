@@ -1,8 +1,10 @@
 // The operator's XMPP server against hostile or greedy peers: a stanza nested too deep or too
 // large, or a document type, ends that stream with the stream error XMPP names for it, before any
 // login, and the server goes on serving everybody else; the stanza reader keeps what it reads whole
-// however the bytes are sliced; what waits for an account is capped with a refusal to the sender;
+// however the bytes are sliced; what waits for an account is capped with a refusal to the sender,
+// and a group's messages kept for an absent member within the same caps, the group keeping no copy;
 // slow, silent and too many unlogged links are closed.
+#include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/operator/xmpp/RawLink.h"
@@ -10,7 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -198,9 +206,69 @@ TEST(ServerStreamLimits, MessagesPastTheReceiversCapsAreRefusedNotAcknowledged)
     EXPECT_EQ(server.OfflineCount("bob@mirel.test"), 0);
 }
 
+namespace {
+
+// Heap bytes in use in this process, every arena and mapped block counted.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+}  // namespace
+
+// A group's messages go to its members and nowhere else: the server keeps no copy of its own, and
+// what it keeps for an absent member is what he will be given, within his caps.
+TEST(ServerStreamLimits, AGroupKeepsOnlyWhatItsAbsentMembersWillBeGivenWithinTheirCaps)
+{
+    QTemporaryDir folder;
+    XmppServerOptions o;
+    o.starttls = "";
+    o.record = false;
+    o.queueBytes = 3 * 1024 * 1024 + 512 * 1024;  // room for three of the large messages
+    XmppServer server;
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
+    groups->Open(folder.path() + "/groups.json",
+                 QJsonDocument::fromJson(
+                     R"([{"id": "g", "name": "G", "type": "open", "owner": "alice", "members": ["bob"]}])")
+                     .array());
+    server.AddModule(groups);
+
+    Raw alice(server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
+    const QByteArray body(1000 * 1000, 'x');
+    const auto say = [&](int n) {
+        const QByteArray id = "m" + QByteArray::number(n);
+        alice.Send("<message id='" + id + "' type='im-gp-public' to='g@group.mirel.test'><body>" + body +
+                   "</body></message>");
+        return alice.ReadUntil("id=\"" + id + "\"").contains("id=\"" + id + "\"");
+    };
+    ASSERT_TRUE(say(0));  // the buffers of a large stanza are made once
+    const size_t before = HeapInUse();
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE(say(n)) << n;
+    const size_t grown = HeapInUse() > before ? HeapInUse() - before : 0;
+    EXPECT_LT(grown, size_t(12) * 1024 * 1024) << grown << " bytes kept for 20 MB said";
+
+    // Bob, away meanwhile, gets what fitted his caps, in order.
+    Raw bob(server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+    bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray got = bob.ReadUntil("id=\"p1\"");
+    QStringList ids;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("<message [^>]*id=\"(m\\d+)\"").globalMatch(QString::fromLatin1(got));
+    while (it.hasNext())
+        ids << it.next().captured(1);
+    EXPECT_EQ(ids, (QStringList{"m0", "m1", "m2"}));
+}
+
 // A link must log in within its time and then keep talking: one byte at a time keeps neither a
 // link that never logs in nor a silent logged-in one, while a client that pings stays. A peer has
-// only so many links that have not logged in.
+// only so many links that have not logged in: one more takes the place of the quietest of them.
 TEST(ServerStreamLimits, SlowAndSilentLinksAreClosedAndAPeerHasABoundOfUnloggedLinks)
 {
     XmppServer server;
@@ -234,12 +302,20 @@ TEST(ServerStreamLimits, SlowAndSilentLinksAreClosedAndAPeerHasABoundOfUnloggedL
     EXPECT_FALSE(pinging.WaitClosed(100));
     EXPECT_EQ(server.OnlineAccounts(), QStringList{"bob@mirel.test"});
 
+    // A fourth takes the place of the quietest of the three, the first (the second has spoken).
     std::vector<std::unique_ptr<Raw>> waiting;
     for (int i = 0; i < 3; ++i)
         waiting.emplace_back(new Raw(server.Port()));
+    waiting[1]->Send("<?xml version='1.0'?>");
+    QThread::msleep(50);
     Raw oneMore(server.Port());
-    EXPECT_TRUE(oneMore.WaitClosed(2000)) << "a fourth link that has not logged in";
-    ASSERT_TRUE(waiting[0]->LogIn("alice", "pw-a"));
+    QElapsedTimer made;
+    made.start();
+    EXPECT_TRUE(waiting[0]->WaitClosed(2000));
+    EXPECT_LT(made.elapsed(), 400) << "before its login time";
+    EXPECT_FALSE(waiting[1]->WaitClosed(0));
+    EXPECT_FALSE(waiting[2]->WaitClosed(0));
+    ASSERT_TRUE(oneMore.LogIn("alice", "pw-a"));
     Raw next(server.Port());
     EXPECT_FALSE(next.WaitClosed(200)) << "a logged-in link made room";
 }

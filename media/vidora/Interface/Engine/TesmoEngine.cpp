@@ -1085,7 +1085,16 @@ int TesmoEngine::OnPlayStop()
         m_buffered = 0;
     else if (m_state != kClosing)
         m_state = kReady;
-    bool drained = false;
+    // At the end of the data, a play that stops with a track run dry has played all there is; so
+    // has one without any track, of a stream none of whose frames made a packet (a damaged file):
+    // asked to play again it would only stop again at once.
+    bool drained = true;
+    for (TmxTrack* track : m_tracks) {
+        if (track) {
+            drained = false;
+            break;
+        }
+    }
     for (TmxTrack* track : m_tracks) {
         if (track && track->BufferedCount() == 0)
             drained = true;

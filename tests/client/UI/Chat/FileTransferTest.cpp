@@ -548,13 +548,20 @@ TEST_F(FileTransferTest, ProgressShowsEveryThirdReport)
     window->RecvFtStateNotify(state);
     EXPECT_EQ(row->progressBar->value(), 0);
     EXPECT_EQ(row->labelspeedrecv->text(), FtU("1K/秒"));
-    EXPECT_EQ(row->labelRemainTimerecv->text(), FtU("10秒"));
+    // Nothing has moved: the speed shows its floor, and no remaining time is guessed from it.
+    EXPECT_EQ(row->labelRemainTimerecv->text(), QString());
     EXPECT_EQ(row->labelfilesizerecv->text(), FtU("0KB/10KB"));
     EXPECT_EQ(row->bt_cancel->text(), FtU("取消"));
+    // Once bytes move, the remaining time is estimated from them.
+    state.m_strBytes = QStringLiteral("5120");
+    for (int i = 0; i < 3; ++i)
+        window->RecvFtStateNotify(state);
+    EXPECT_FALSE(row->labelRemainTimerecv->text().isEmpty());
+    EXPECT_EQ(row->labelfilesizerecv->text(), FtU("5KB/10KB"));
     state.m_strBytes = QStringLiteral("not a number");
     for (int i = 0; i < 3; ++i)
         window->RecvFtStateNotify(state);
-    EXPECT_EQ(row->labelfilesizerecv->text(), FtU("0KB/10KB"));
+    EXPECT_EQ(row->labelfilesizerecv->text(), FtU("5KB/10KB"));
 }
 
 TEST_F(FileTransferTest, NetworkLossEndsEveryTransferOnce)

@@ -1,6 +1,6 @@
 // The video message dialog: the send button follows the network, a recorder closed without a
 // recording is rejected with no paths, a recording hands both paths over, and the shared player
-// is hidden, not destroyed, when closed.
+// is hidden, not destroyed, when closed, and destroyed when the event loop ends.
 #include "client/UI/Chat/MakeVideo.h"
 #include "tests/client/UI/Chat/ChatTestSupport.h"
 
@@ -58,4 +58,19 @@ TEST_F(ChatFixture, MakeVideoFollowsTheNetworkAndHandsOverARecording)
     EXPECT_EQ(shared->widget->videoState(), 8);
     EXPECT_EQ(MakeVideo::instance(), shared.data());
     delete shared.data();
+}
+
+// The shared player goes when the event loop ends, while the application object is whole (a
+// session's end of the program with the player open must not delete a window after it).
+TEST_F(ChatFixture, TheSharedPlayerGoesWhenTheEventLoopEnds)
+{
+    QPointer<MakeVideo> shared = MakeVideo::instance();
+    shared->show();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    EXPECT_TRUE(shared.isNull());
+    // A later call makes a new one.
+    QPointer<MakeVideo> again = MakeVideo::instance();
+    ASSERT_FALSE(again.isNull());
+    delete again.data();
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -420,6 +421,50 @@ TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
     RcsVoipClient::TimeoutTesterProc(&client);
     ASSERT_TRUE(Within([&] { return Events(second).size() >= 3; })) << Types(second);
     EXPECT_EQ(Types(second), "inviting,ringing,error:30006");
+}
+
+TEST_F(CallFixture, ATalkingCallEndsOnceItsPeerIsUnavailableAndSilent)
+{
+    const auto level = [this](int value) {
+        host.Inject(RcsVoIP::kMediaPortId, 4169,
+                    "<media><session-id>m1</session-id><net-err>0</net-err><net-level>" +
+                        std::to_string(value) + "</net-level></media>");
+    };
+    // Presence first, silence later; then silence first, presence later.
+    for (bool presenceFirst : {true, false}) {
+        SCOPED_TRACE(presenceFirst);
+        const int closes = Commands(RcsVoIP::kCallPortId, 4);
+        const int id = CallerNegotiating();
+        InjectVoip(4096, "<session-id>" + negoPrefix + std::to_string(negoCount.load()) +
+                             "</session-id><error-code>0</error-code>");
+        ASSERT_TRUE(Within([&] { return HasCall("c1"); }));
+        InjectCall(4098, "<id>c1</id>");
+        ASSERT_TRUE(Within([&] { return SessionState(id) == 8; }));
+        InjectCall(4104, "<id>c1</id>");
+        ASSERT_TRUE(Within([&] { return SessionState(id) == 11; }));
+        level(4);
+        ASSERT_TRUE(Within([&] { return Events(id).size() >= 4; })) << Types(id);
+        // Another friend going away, or the peer going away while his media still comes (an
+        // invisible peer), keeps the call.
+        rcsVoIPPeerPresence("carol", false);
+        if (presenceFirst)
+            rcsVoIPPeerPresence("bob", false);
+        else
+            level(0);
+        const size_t heard = presenceFirst ? 4 : 5;
+        ASSERT_TRUE(Within([&] { return Events(id).size() >= heard; })) << Types(id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(SessionState(id), 11) << Types(id);
+        if (presenceFirst)
+            level(0);
+        else
+            rcsVoIPPeerPresence("bob", false);
+        ASSERT_TRUE(Within([&] { return SessionState(id) == -1 || SessionState(id) == 14; })) << Types(id);
+        EXPECT_EQ(Types(id), "inviting,ringing,talking,netquality,netquality,error:10006");
+        EXPECT_EQ(Commands(RcsVoIP::kCallPortId, 4), closes + 1) << "the call is closed at callport";
+        EXPECT_TRUE(Within([&] { return !client.IsInCall(); }));
+        RcsVoipClient::TimeoutTesterProc(&client);
+    }
 }
 
 TEST_F(CallFixture, ACallThatCallportDoesNotTakeFailsAtOnceAndLeavesTheLineFree)

@@ -1,7 +1,8 @@
 // The call components in a test host against SIPp, with the engine's sound on WAV files: a
 // registration with digest, its refresh and its removal; an outgoing call to an echoing called
 // party whose 1 kHz tone comes back into the speaker's file, with its network quality; an incoming call whose
-// 700 Hz stream is heard; a cancelled incoming call and a busy called party; new INVITEs that are refused.
+// 700 Hz stream is heard; a cancelled incoming call and a busy called party; new INVITEs that are refused;
+// requests within a call from another address that are refused.
 #include "platform/audiodev/G711.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ToneDetector.h"
@@ -91,16 +92,35 @@ struct RawSip : callpartstest::LoopbackSocket
                                  "Content-Length: " +
                                  std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
         SendTo(to, text.data(), text.size());
+        return std::atoi(Final().c_str() + 8);
+    }
+    // The next final answer's text (empty when none came).
+    std::string Final()
+    {
         for (;;) {
             const std::string answer = Recv();
             if (answer.empty())
-                return 0;
-            if (answer.rfind("SIP/2.0 ", 0) != 0)
-                continue;
-            const int status = std::atoi(answer.c_str() + 8);
-            if (status >= 200)
-                return status;
+                return "SIP/2.0 0";
+            if (answer.rfind("SIP/2.0 ", 0) == 0 && std::atoi(answer.c_str() + 8) >= 200)
+                return answer;
         }
+    }
+    // Sends a request within the call `callId` (our tag `tag`, the called side's `toTag`) to
+    // 127.0.0.1:to, with `sdp` as its body when given; the status of its final answer.
+    int InCall(const char* method, int to, const std::string& callId, const std::string& tag,
+               const std::string& toTag, int cseq, const std::string& sdp = std::string())
+    {
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        const std::string text = std::string(method) + " sip:bob@127.0.0.1:" + std::to_string(to) +
+                                 " SIP/2.0\r\nVia: SIP/2.0/UDP " + host + ";branch=z9hG4bK" + method +
+                                 std::to_string(cseq) + "\r\nFrom: <sip:mallory@" + host + ">;tag=" + tag +
+                                 "\r\nTo: <sip:bob@127.0.0.1>;tag=" + toTag + "\r\nCall-ID: " + callId +
+                                 "\r\nCSeq: " + std::to_string(cseq) + " " + method +
+                                 "\r\nContact: <sip:mallory@" + host + ">\r\nMax-Forwards: 70\r\n" +
+                                 (sdp.empty() ? std::string() : "Content-Type: application/sdp\r\n") +
+                                 "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+        SendTo(to, text.data(), text.size());
+        return std::atoi(Final().c_str() + 8);
     }
 };
 
@@ -316,6 +336,28 @@ TEST_F(CallPartsSippTest, NewInvitesFromAnotherAddressOrWithoutACommonCodecAreRe
          "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
          "m=audio 0 RTP/AVP 0\r\n",
          488},
+        // Absurd or missing parts: no media line, no address, a port past 65535, a media line
+        // without formats, and ten thousand formats.
+        {true, "127.0.0.1", "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n", 488},
+        {true, "127.0.0.1", "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 40000 RTP/AVP 0\r\n",
+         488},
+        {true, "127.0.0.1",
+         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+         "m=audio 4294967296 RTP/AVP 0\r\n",
+         488},
+        {true, "127.0.0.1",
+         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 40000 RTP/AVP\r\n",
+         488},
+        {true, "127.0.0.1",
+         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 40000 RTP/AVP" +
+             [] {
+                 std::string formats;
+                 for (int i = 0; i < 10000; ++i)
+                     formats += " 18";
+                 return formats;
+             }() +
+             "\r\n",
+         488},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -325,6 +367,56 @@ TEST_F(CallPartsSippTest, NewInvitesFromAnotherAddressOrWithoutACommonCodecAreRe
                                                                                          << c.sdp;
     }
     EXPECT_EQ(NoteLog::Instance().Count(4102), 0);
+}
+
+TEST_F(CallPartsSippTest, RequestsWithinACallFromAnotherAddressNeitherEndNorMoveIt)
+{
+    const int port = FreePort();
+    RawSip proxy("127.0.0.1");
+    ASSERT_TRUE(m_host.Configure(port, proxy.port));
+    const std::string sdp =
+        "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 0\r\n";
+    // The proxy brings a call, which is answered.
+    const std::string invite = "INVITE sip:bob@127.0.0.1:" + std::to_string(port) +
+                               " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(proxy.port) +
+                               ";branch=z9hG4bKcall\r\nFrom: <sip:carol@mirel.test>;tag=caller\r\n"
+                               "To: <sip:bob@127.0.0.1>\r\nCall-ID: held@test\r\nCSeq: 1 INVITE\r\n"
+                               "Contact: <sip:carol@127.0.0.1:" +
+                               std::to_string(proxy.port) +
+                               ">\r\nMax-Forwards: 70\r\nContent-Type: application/sdp\r\nContent-Length: " +
+                               std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+    proxy.SendTo(port, invite.data(), invite.size());
+    Note note;
+    ASSERT_TRUE(NoteLog::Instance().Wait(4102, note));
+    const std::string id = note.At("/call/id");
+    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(
+        callpartstest::kCallPort, 3,
+        "<call><id>" + id + "</id><session count=\"1\"><content>audio</content></session></call>")));
+    const std::string ok = proxy.Final();
+    ASSERT_EQ(std::atoi(ok.c_str() + 8), 200) << ok;
+    const size_t tagAt = ok.find(";tag=", ok.find("\nTo:"));
+    ASSERT_NE(tagAt, std::string::npos) << ok;
+    const std::string toTag = ok.substr(tagAt + 5, ok.find_first_of(";\r", tagAt + 5) - tagAt - 5);
+
+    // Someone else who knows the call's ids, from another host and from the proxy's host on
+    // another port: a BYE and a new offer that moves the media to another host are refused.
+    const std::string elsewhere =
+        "v=0\r\no=x 1 2 IN IP4 127.0.0.9\r\ns=-\r\nc=IN IP4 127.0.0.9\r\nt=0 0\r\n"
+        "m=audio 41000 RTP/AVP 0\r\n";
+    int cseq = 1;
+    for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+        RawSip other(from);
+        EXPECT_EQ(other.InCall("BYE", port, "held@test", "caller", toTag, ++cseq), 403) << from;
+        EXPECT_EQ(other.InCall("INVITE", port, "held@test", "caller", toTag, ++cseq, elsewhere), 403) << from;
+    }
+    // The proxy's own new offer is refused too (the call keeps its media), and the call stays.
+    EXPECT_EQ(proxy.InCall("INVITE", port, "held@test", "caller", toTag, ++cseq, elsewhere), 488);
+    Hold(300);
+    EXPECT_EQ(NoteLog::Instance().Count(4105), 0);
+    // The proxy's BYE ends it.
+    EXPECT_EQ(proxy.InCall("BYE", port, "held@test", "caller", toTag, ++cseq), 200);
+    EXPECT_TRUE(NoteLog::Instance().Wait(4105, note, "/call/id", id));
 }
 
 TEST_F(CallPartsSippTest, RingFilePlaysUntilItsHandleStopsIt)

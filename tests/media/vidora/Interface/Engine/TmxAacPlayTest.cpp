@@ -178,3 +178,64 @@ TEST_F(AacPlay, LongLocalFileSoundsOnceWholeWithItsExactDuration)
     ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
     ExpectSoundedOnce(rig.Played(), made.reference, false);
 }
+
+namespace {
+
+// A damaged voice clip of 1,321 bytes, as a hostile peer sends one: ADTS headers that give the
+// frame a length of 0 and of 7 bytes, a header that claims 8,191 bytes of which the file holds
+// 1,307, and behind its 300 bytes 50 frames of 8 kHz mono whose blocks are random bytes. None of
+// its frames makes a packet.
+std::string DamagedClip()
+{
+    aactest::AdtsOptions o;
+    o.rateIndex = 11;
+    o.channels = 1;
+    uint32_t seed = 160;
+    const auto random = [&](size_t n) {
+        std::string bytes(n, '\0');
+        for (char& c : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 16);
+        }
+        return bytes;
+    };
+    aactest::AdtsOptions zero = o;
+    zero.lengthDelta = -7;
+    const std::string shortOnes = aactest::Adts({std::string()}, zero) + aactest::Adts({std::string()}, o);
+    std::string frames;
+    for (int i = 0; i < 50; ++i)
+        frames += aactest::Adts({random(13)}, o);
+    aactest::AdtsOptions claims = o;
+    claims.lengthDelta = 8191 - 307;
+    const std::string big = aactest::Adts({random(300)}, claims);
+    return shortOnes + big + frames;
+}
+
+}  // namespace
+
+TEST_F(AacPlay, DamagedClipEndsWithinItsLength)
+{
+    const std::string clip = DamagedClip();
+    ASSERT_EQ(clip.size(), 1321u);
+    const std::string path = rig.folder.File("damaged.aac");
+    ASSERT_TRUE(
+        tmxengine::WriteFile(QString::fromStdString(path), QByteArray(clip.data(), int(clip.size()))));
+    ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + path).c_str()), 0);
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    // 50 frames of 1,024 samples at 8 kHz: 6.4 s at most. The player ends (plays to the end or
+    // reports an error) within that and a second more on its clock, and the start of play is not
+    // asked again and again meanwhile.
+    const uint32_t startMs = rig.clock.NowMs();
+    const auto ended = [&] {
+        return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError) || codes.Has(kTmxUserOpenFailed) ||
+               codes.Has(kTmxUserUnsupported);
+    };
+    rig.RunUntil([&] { return ended() || rig.clock.NowMs() - startMs >= 7400; });
+    EXPECT_TRUE(ended()) << "after " << rig.clock.NowMs() - startMs
+                         << " ms: " << ::testing::PrintToString(codes.Codes());
+    EXPECT_LE(codes.Count(kTmxUserBufferFull), 3) << ::testing::PrintToString(codes.Codes());
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_LE(media.durationMs, 6400);
+}
