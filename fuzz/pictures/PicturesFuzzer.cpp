@@ -2,9 +2,9 @@
 // a server named) as a file. Besides the sanitizers it checks that the frame scan names only a
 // start-of-frame code and that no decode comes out larger than the pixel bound.
 #include "client/core/KovPictureFunctions.h"
+#include "fuzz/common/FuzzTemp.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     static const QString path =
-        QDir::tempPath() + QStringLiteral("/mirel-pictures-fuzz-%1.pic").arg(static_cast<qint64>(::getpid()));
+        QString::fromStdString(FuzzTempFolder()) +
+        QStringLiteral("/mirel-pictures-fuzz-%1.pic").arg(static_cast<qint64>(::getpid()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
