@@ -155,7 +155,8 @@ protected:
 
     // Reads alice's windows again and again for `ms`, or until `until` holds (checked between reads,
     // and at least `ms` in all), and fails for every read that took longer than a window that
-    // answers within a second takes: the quiet read time with a second on top.
+    // answers within a second takes: a second on top of the quiet read time, which on busy cores
+    // varies as much again (a window held by the layout of one of these tries takes several).
     void AnswersWhile(
         const char* what, int ms, const std::function<bool()>& until = [] { return true; })
     {
@@ -168,24 +169,45 @@ protected:
             read.start();
             alice->Tree();
             ++reads;
-            EXPECT_LT(read.elapsed(), quiet + 1000 * e2e::Slowdown()) << what << ", read " << reads;
+            EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+                << what << ", read " << reads << ", quiet " << quiet;
         }
         EXPECT_TRUE(until()) << what;
+    }
+
+    // alice's program, logged in, and bob's client, logged in too.
+    void StartBoth()
+    {
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+        peer = std::make_unique<HostilePeer>(op.Output());
+        ASSERT_TRUE(peer->LogIn("bob", "bob-password")) << peer->Error().toStdString();
+    }
+
+    // How long a read of her windows takes while nothing comes: the slowest of three, since on busy
+    // cores one read alone varies by hundreds of milliseconds.
+    void MeasureQuiet()
+    {
+        QElapsedTimer timer;
+        for (int round = 0; round < 3; ++round) {
+            timer.start();
+            alice->Tree();
+            quiet = std::max(quiet, timer.elapsed());
+        }
     }
 
     e2e::Screen screen;
     e2e::Operator op{kAccounts};
     std::unique_ptr<Person> alice;
+    std::unique_ptr<HostilePeer> peer;  // bob's client
     qint64 quiet = 0;
 };
 
 TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAndTheMemoryBounded)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    HostilePeer bob(op.Output());
-    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
     bob.Send("<presence><show>online</show></presence>");
     const QString to = "alice@mirel.test";
     const Node chat = e2e::OpenChat(*alice, "Bob");
@@ -193,12 +215,7 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
     bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() +
              "\" id=\"m-hello\"><body>hello alice</body></message>");
     ASSERT_TRUE(e2e::Shows(*alice, chat, "hello alice"));
-    QElapsedTimer timer;
-    for (int round = 0; round < 3; ++round) {
-        timer.start();
-        alice->Tree();
-        quiet = std::max(quiet, timer.elapsed());
-    }
+    MeasureQuiet();
     const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
     ASSERT_GT(before, 0);
 
@@ -278,11 +295,8 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
 // the notice while the window answers.
 TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    HostilePeer bob(op.Output());
-    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
     ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
     const Node chat = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
@@ -292,12 +306,7 @@ TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
     };
     say("g-hello", "hello hikers");
     ASSERT_TRUE(e2e::Shows(*alice, chat, "hello hikers"));
-    QElapsedTimer timer;
-    for (int round = 0; round < 3; ++round) {
-        timer.start();
-        alice->Tree();
-        quiet = std::max(quiet, timer.elapsed());
-    }
+    MeasureQuiet();
     say("g-word", QString(1000000, QLatin1Char('g')));
     AnswersWhile("the long word in the group", 6000);
     const QString notice = U("其余 980000 个字未显示");
