@@ -611,8 +611,7 @@ void MainWindowNotices::showOnlineToast(const QString& systemId, const QString& 
 void MainWindowNotices::setFeedButtonPicture(const QString& path)
 {
     QPixmap picture;
-    if (!LoadPixmapByFormat(path, picture))
-        picture.load(path);
+    LoadPixmapByFormat(path, picture);
     m_window->toolButtonGuangbo->setIcon(QIcon(picture));
 }
 
@@ -625,8 +624,7 @@ void MainWindowNotices::updateDownloadProgress(const DownloadProgressData& data)
 void MainWindowNotices::setTrayPicture(const TrayPicture& picture)
 {
     QPixmap pixmap;
-    if (!LoadPixmapByFormat(picture.path, pixmap))
-        pixmap.load(picture.path);
+    LoadPixmapByFormat(picture.path, pixmap);
     // A head or logo that does not load shows its kind's default picture; the file is left alone.
     if (pixmap.isNull() && picture.fallbackKind >= 0)
         LoadHeadPixmap(QString(), pixmap, picture.fallbackKind);
