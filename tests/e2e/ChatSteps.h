@@ -52,6 +52,23 @@ inline Node PlacedWindow(const Person& who, const QString& title, int ms = 10000
     return placed;
 }
 
+// Whether the window titled `title` opens beside the person's main panel, clear of it, within `ms`
+// (times Slowdown()), as it stands before anyone moves it.
+inline bool OpensBesidePanel(const Person& who, const QString& title, int ms = 10000)
+{
+    return mireltest::WaitFor(
+        [&] {
+            const Node dialog = who.WaitNode(Role("dialog", title), 1000);
+            Node panel;
+            for (const Node& n : who.Tree())
+                if (n.depth == 1 && n.windowIndex == 0)
+                    panel = n;
+            return !dialog.role.isEmpty() && !panel.role.isEmpty() && dialog.rect.isValid() &&
+                   !dialog.rect.intersects(panel.rect);
+        },
+        ms * Slowdown());
+}
+
 // The open chat window with `name` (its title), at the person's chat place; an empty node when none
 // came.
 inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)
