@@ -3,8 +3,8 @@
 // says so as she types and stays open on "确定"; a free name makes the section, and renaming it to
 // the taken name is refused the same way. She changes her head picture with "更换头像" of her own
 // profile: a system portrait chosen in the avatar chooser shows in the profile and on the main
-// panel. Read as a screen reader reads the windows and from screen
-// grabs.
+// panel, in bob's friend list at once, and after their next logins again. Read as a screen reader
+// reads the windows and from screen grabs.
 #include "tests/e2e/ChatSteps.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +148,19 @@ protected:
         return screen.Grab(head.rect);
     }
 
+    // The upper part of the head picture of the friend row named `name` in who's friend list (a
+    // 36 x 36 picture 10 pixels into the row, its badge at its lower right); a null picture without
+    // the row.
+    QImage RowHead(const Person& who, const QString& name) const
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name), 2000);
+        if (row.role.isEmpty())
+            return QImage();
+        who.Raise(row);
+        const QRect head(row.rect.topLeft() + QPoint(14, 12), QSize(28, 14));
+        return screen.Grab(head);
+    }
+
     // The head picture of the main panel's title (a 40 x 40 picture of the first window).
     QImage PanelHead() const
     {
@@ -196,7 +209,12 @@ TEST_F(SectionsAndHeadPicture, ASectionMayNotTakeTheNameOfAnotherWhenMadeOrRenam
 
 TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnThePanel)
 {
+    // Bob, her friend, is logged in beside her.
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
     ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_FALSE(Green(RowHead(*bob, U("Alice"))));
     // Her picture until then is the operator's (not green).
     ASSERT_FALSE(PanelHead().isNull()) << Tree(*alice).toStdString();
     EXPECT_FALSE(Green(PanelHead()));
@@ -234,7 +252,23 @@ TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnT
     screen.Shot("own-head-changed");
     EXPECT_TRUE(Green(ProfileHead()));
     EXPECT_TRUE(mireltest::WaitFor([&] { return Green(PanelHead()); }, 10000 * e2e::Slowdown()));
+    // Bob's friend list shows her new head at once.
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(RowHead(*bob, U("Alice"))); }, 20000 * e2e::Slowdown()))
+        << Tree(*bob).toStdString();
+    screen.Shot("friend-head-changed");
+
+    // The next login of each of them shows it again.
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(PanelHead()); }, 20000 * e2e::Slowdown()));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(RowHead(*bob, U("Alice"))); }, 20000 * e2e::Slowdown()))
+        << Tree(*bob).toStdString();
+    screen.Shot("heads-after-logins");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }
 
 }  // namespace sectionscase
