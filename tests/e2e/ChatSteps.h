@@ -52,8 +52,9 @@ inline Node PlacedWindow(const Person& who, const QString& title, int ms = 10000
     return placed;
 }
 
-// Whether the window titled `title` opens beside the person's main panel, clear of it, within `ms`
-// (times Slowdown()), as it stands before anyone moves it.
+// Whether the window titled `title` opens beside the person's main panel, as the panel's other
+// dialogs do (against its right or left edge, clear of it), within `ms` (times Slowdown()), as it
+// stands before anyone moves it.
 inline bool OpensBesidePanel(const Person& who, const QString& title, int ms = 10000)
 {
     return mireltest::WaitFor(
@@ -63,8 +64,11 @@ inline bool OpensBesidePanel(const Person& who, const QString& title, int ms = 1
             for (const Node& n : who.Tree())
                 if (n.depth == 1 && n.windowIndex == 0)
                     panel = n;
-            return !dialog.role.isEmpty() && !panel.role.isEmpty() && dialog.rect.isValid() &&
-                   !dialog.rect.intersects(panel.rect);
+            if (dialog.role.isEmpty() || panel.role.isEmpty() || !dialog.rect.isValid() ||
+                dialog.rect.intersects(panel.rect))
+                return false;
+            return std::abs(dialog.rect.left() - panel.rect.right()) <= 3 ||
+                   std::abs(panel.rect.left() - dialog.rect.right()) <= 3;
         },
         ms * Slowdown());
 }
