@@ -60,7 +60,7 @@ struct MessageRecordRow
 enum MessageSessionType {
     kSessionFriend = 1,
     kSessionGroup = 2,
-    kSessionOneToMany = 3,  // a send to several friends; its sessionID lists their user ids
+    kSessionOneToMany = 3,    // a send to several friends; its sessionID lists their user ids
     kSessionGroupMember = 4,  // belongs to a group as well as to its sessionID
     kSessionStranger = 9,
 };

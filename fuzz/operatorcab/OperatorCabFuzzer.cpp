@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ask(cab, "PUT", "/v1/profiles/me", bytes);
     const QJsonObject named{{"PrivateProfile", QJsonObject{{"PhotoURL", QString::fromUtf8(bytes)}}}};
     Ask(cab, "PUT", "/v1/profiles/me", QJsonDocument(named).toJson());
-    const QJsonObject uploaded{{"PrivateProfile", QJsonObject{{"PhotoURL", "https://127.0.0.1/download?id=1"}}}};
+    const QJsonObject uploaded{
+        {"PrivateProfile", QJsonObject{{"PhotoURL", "https://127.0.0.1/download?id=1"}}}};
     Ask(cab, "PUT", "/v1/profiles/me", QJsonDocument(uploaded).toJson());
     Ask(cab, "GET", "/v1/profiles/me", QByteArray());
     Ask(cab, "GET", "/v1/photos/profiles?PhotoID=81", QByteArray());

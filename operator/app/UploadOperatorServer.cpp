@@ -39,8 +39,8 @@ QString UploadOperatorServer::Address() const
     return m_upload.BaseUrl() + QStringLiteral("/");
 }
 
-QByteArray UploadOperatorServer::OwnUpload(const QString& account, const QString& sysId, const QString& address,
-                                           qint64 maxBytes) const
+QByteArray UploadOperatorServer::OwnUpload(const QString& account, const QString& sysId,
+                                           const QString& address, qint64 maxBytes) const
 {
     // Only this server's own download addresses ("/download?fileid=<task id>.<ext>&key=<key>").
     const QUrl url(address);

@@ -50,7 +50,10 @@ public:
 
     // Asked for the head picture an account's profile names (by bare JID), which its presences
     // carry; set before Start.
-    void SetPictureSource(mirelpeers::PresenceModule::PictureSource source) { m_pictures = std::move(source); }
+    void SetPictureSource(mirelpeers::PresenceModule::PictureSource source)
+    {
+        m_pictures = std::move(source);
+    }
     // An account's head picture changed: its friends who are online get its presence again, with
     // the new picture. Account = user id.
     void PictureChanged(const QString& account);

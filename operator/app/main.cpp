@@ -125,7 +125,8 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         return upload->OwnUpload(account, sysId, address, mirelpeers::CabServer::kMaxPhotoBytes);
     });
     xmpp->SetPictureSource([cab](const QString& jid, mirelpeers::PresenceModule::PersonCard* card) {
-        return cab->Cab().PersonOf(jid.section(QLatin1Char('@'), 0, 0), &card->nick, &card->logo, &card->sign);
+        return cab->Cab().PersonOf(jid.section(QLatin1Char('@'), 0, 0), &card->nick, &card->logo,
+                                   &card->sign);
     });
     cab->Cab().SetPhotoObserver([xmpp](const QString& account) { xmpp->PictureChanged(account); });
     // Nothing of a sender reaches an account that has him on its black list (kept by the

@@ -573,8 +573,9 @@ bool CabServer::TakePhoto(User& user, const QString& photoUrl, QString* refusal)
             *refusal = QStringLiteral("no such picture");
             return false;
         }
-        if (m_store && !m_store->Put(PhotoDocument(user.account),
-                                     QJsonObject{{QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}})) {
+        if (m_store &&
+            !m_store->Put(PhotoDocument(user.account),
+                          QJsonObject{{QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}})) {
             *refusal = QStringLiteral("cannot keep the picture");
             return false;
         }

@@ -164,7 +164,7 @@ private:
         int listsVersion = 1;
         QStringList apps;
         qint64 lastUpdate = 0;
-        qint64 profileUpdate = 0;     // the last change of the own profile
+        qint64 profileUpdate = 0;  // the last change of the own profile
         // The head picture: empty for the operator's own, a built-in portrait's name
         // ("PortraitID_<n>"), or "upload" for the picture in photoBytes, changed at photoStamp.
         QString photo;

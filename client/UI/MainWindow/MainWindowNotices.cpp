@@ -13,8 +13,8 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
-#include "client/UI/MainWindow/PanelWindows.h"
 #include "client/UI/MainWindow/NoticeSoundPlayer.h"
+#include "client/UI/MainWindow/PanelWindows.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
@@ -492,8 +492,8 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
                 [this](const QString& id, int type, bool) {
                     if (type != kSessionOneToMany)
                         return;
-                    QWidget* dialog =
-                        PanelWindows::instance()->CreateSendToManyDlg(RecentRecordListWidget::sendToManyFriends(id));
+                    QWidget* dialog = PanelWindows::instance()->CreateSendToManyDlg(
+                        RecentRecordListWidget::sendToManyFriends(id));
                     if (!dialog)
                         return;
                     dialog->show();

@@ -174,12 +174,18 @@ TEST(CabServerState, AHeadPictureTakenInTheProfileIsWhatEveryoneGetsAfterARestar
             // Only alice uploaded anything: her green picture, and a file that is no picture.
             if (account != "alice" || sysId != "81")
                 return QByteArray();
-            return address == upload ? green : address.endsWith("text") ? QByteArray("not a picture") : QByteArray();
+            return address == upload          ? green
+                   : address.endsWith("text") ? QByteArray("not a picture")
+                                              : QByteArray();
         });
         cab.server.SetPhotoObserver([&](const QString& account) { told << account; });
     };
     const auto own = [](Cab& cab) {
-        return cab.Ask("81", "GET", "/v1/profiles/me").value("PrivateProfile").toObject().value("PhotoURL").toString();
+        return cab.Ask("81", "GET", "/v1/profiles/me")
+            .value("PrivateProfile")
+            .toObject()
+            .value("PhotoURL")
+            .toString();
     };
     const auto change = [](Cab& cab, const QString& url, int status = 200) {
         return cab.Ask("81", "PUT", "/v1/profiles/me",
@@ -214,7 +220,11 @@ TEST(CabServerState, AHeadPictureTakenInTheProfileIsWhatEveryoneGetsAfterARestar
     Cab cab(tmp.Path());
     EXPECT_EQ(own(cab), uploadedPath);
     EXPECT_EQ(cab.FriendProfile("82", "81").value("PU").toString(), uploadedPath);
-    EXPECT_EQ(cab.Ask("82", "GET", "/v1/profiles/alice").value("PublicProfile").toObject().value("PhotoURL").toString(),
+    EXPECT_EQ(cab.Ask("82", "GET", "/v1/profiles/alice")
+                  .value("PublicProfile")
+                  .toObject()
+                  .value("PhotoURL")
+                  .toString(),
               uploadedPath);
     mirelpeers::HttpPeerRequest request;
     request.method = "GET";

@@ -40,20 +40,24 @@ TEST(XmppPresenceCard, FriendsSeeTheProfilesCardAndANewPictureAtOnce)
     ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
     alice.Send("<presence><show>online</show></presence>");
     const QByteArray first = bob.ReadUntil("PortraitID_1");
-    EXPECT_TRUE(first.contains("<presence from=\"alice@mirel.test\"><show>online</show>"
-                               "<person nick=\"Alice &amp; co\" logo=\"PortraitID_1\" sign=\"晴\"/></presence>"))
+    EXPECT_TRUE(
+        first.contains("<presence from=\"alice@mirel.test\"><show>online</show>"
+                       "<person nick=\"Alice &amp; co\" logo=\"PortraitID_1\" sign=\"晴\"/></presence>"))
         << first.constData();
     // Bob's presence, without a profile here, reaches her as he sent it.
     const QByteArray hers = alice.ReadUntil("<show>busy</show>");
-    EXPECT_TRUE(hers.contains("<presence from=\"bob@mirel.test\"><show>busy</show></presence>")) << hers.constData();
+    EXPECT_TRUE(hers.contains("<presence from=\"bob@mirel.test\"><show>busy</show></presence>"))
+        << hers.constData();
 
     {
         std::lock_guard<std::mutex> hold(lock);
         picture = QStringLiteral("/v1/photos/profiles?PhotoID=81&V=7");
     }
-    server.RunWithContext([&](XmppServerContext& context) { presence->PictureChanged(context, "alice@mirel.test"); });
+    server.RunWithContext(
+        [&](XmppServerContext& context) { presence->PictureChanged(context, "alice@mirel.test"); });
     const QByteArray changed = bob.ReadUntil("V=7");
-    EXPECT_TRUE(changed.contains("<show>online</show><person nick=\"Alice &amp; co\" "
-                                 "logo=\"/v1/photos/profiles?PhotoID=81&amp;V=7\" sign=\"晴\"/>"))
+    EXPECT_TRUE(
+        changed.contains("<show>online</show><person nick=\"Alice &amp; co\" "
+                         "logo=\"/v1/photos/profiles?PhotoID=81&amp;V=7\" sign=\"晴\"/>"))
         << changed.constData();
 }

@@ -215,7 +215,8 @@ TEST_F(GroupMembershipTest, ApplicationOutcomes)
     EXPECT_EQ(joined, 1);
     // The window is told of the user himself, the member the push lists.
     EXPECT_EQ(joiner, QStringLiteral("me"));
-    EXPECT_EQ(CGroup::StoredMemberAffiliation(QStringLiteral("g8"), QStringLiteral("me")), Affiliation_Member);
+    EXPECT_EQ(CGroup::StoredMemberAffiliation(QStringLiteral("g8"), QStringLiteral("me")),
+              Affiliation_Member);
     EXPECT_EQ(Commands(421), 1);
     // The group's introduction, tags and category are asked for: the push names the group only.
     EXPECT_EQ(Commands(425), 1);
