@@ -824,14 +824,16 @@ TEST_F(Chat, ASharedMessageKeepsTheOneToOneRowAndItsRowOpensTheSendToManyWindow)
     CloseChat(*bob, bobChat);
 
     e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
-    EXPECT_TRUE(mireltest::WaitFor([&] { return RecentRows(*bob, "Alice").size() == 2; }, 15000 * e2e::Slowdown()))
+    EXPECT_TRUE(
+        mireltest::WaitFor([&] { return RecentRows(*bob, "Alice").size() == 2; }, 15000 * e2e::Slowdown()))
         << e2e::Describe(bob->Tree()).toStdString();
     EXPECT_TRUE(RecentRows(*bob, "alice").empty()) << e2e::Describe(bob->Tree()).toStdString();
     screen.Shot("recent-after-share");
     // The newer row, at the top, is the send to many.
     e2e::Nodes rows = RecentRows(*bob, "Alice");
     ASSERT_FALSE(rows.empty());
-    std::sort(rows.begin(), rows.end(), [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
     e2e::input::DoubleClick(rows.front().Centre());
     const QString many = U("Mirel短信");
     const Node window = bob->WaitNode(e2e::Role("dialog", many), 10000);
