@@ -67,10 +67,17 @@ QByteArray PresenceModule::AsSeen(const QString& account, const XmlNode& stanza)
         person = seen->children.back().get();
         person->name = QStringLiteral("person");
     }
-    // All three: a card without a name or signature would empty them at the receivers.
-    person->SetAttr(QStringLiteral("nick"), card.nick);
-    person->SetAttr(QStringLiteral("logo"), card.logo);
-    person->SetAttr(QStringLiteral("sign"), card.sign);
+    // What the sender's own card names stays; the profile fills in the rest, all three, as a card
+    // without a name or signature would empty them at the receivers.
+    const auto fill = [person](const QString& attr, const QString& value) {
+        for (const auto& named : person->attrs)
+            if (named.first == attr)
+                return;
+        person->SetAttr(attr, value);
+    };
+    fill(QStringLiteral("nick"), card.nick);
+    fill(QStringLiteral("logo"), card.logo);
+    fill(QStringLiteral("sign"), card.sign);
     return seen->Print();
 }
 

@@ -61,7 +61,7 @@ private:
     void ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw);
     void OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza);
     // The account's presence as its friends get it: the stanza with the card of its profile as
-    // the "person" element.
+    // the "person" element, where the sender's own card names nothing else.
     QByteArray AsSeen(const QString& account, const XmlNode& stanza) const;
 
     SubscriptionObserver m_observer;

@@ -1,6 +1,6 @@
 // An account's presence as its friends get it from the XMPP server: with the card of its profile
-// (name, head picture, signature) as its "person" element, and given to them again, with the new
-// picture, when the picture changes.
+// (name, head picture, signature) as its "person" element where the sender's own card names
+// nothing else, and given to them again, with the new picture, when the picture changes.
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/operator/xmpp/RawLink.h"
@@ -60,4 +60,12 @@ TEST(XmppPresenceCard, FriendsSeeTheProfilesCardAndANewPictureAtOnce)
         changed.contains("<show>online</show><person nick=\"Alice &amp; co\" "
                          "logo=\"/v1/photos/profiles?PhotoID=81&amp;V=7\" sign=\"晴\"/>"))
         << changed.constData();
+
+    // What the sender's own card names stays; the profile fills in the rest.
+    alice.Send("<presence><show>away</show><person nick=\"Own\"/></presence>");
+    const QByteArray own = bob.ReadUntil("<show>away</show>");
+    EXPECT_TRUE(
+        own.contains("<show>away</show><person nick=\"Own\" "
+                     "logo=\"/v1/photos/profiles?PhotoID=81&amp;V=7\" sign=\"晴\"/>"))
+        << own.constData();
 }
