@@ -73,6 +73,22 @@ inline bool OpensBesidePanel(const Person& who, const QString& title, int ms = 1
         ms * Slowdown());
 }
 
+// Ticks the friend row named `name` in the share picker titled `pick` and presses its "确定". The
+// row's name is painted by the widget laid over it, its check box at its left.
+inline void ShareWith(const Person& who, const QString& pick, const QString& name)
+{
+    const Node row = who.WaitNode(
+        [&](const Node& n) { return n.window == pick && n.role == "table cell" && n.name == name; });
+    ASSERT_FALSE(row.role.isEmpty()) << Describe(who.Tree()).toStdString();
+    who.Raise(row);
+    input::Click(QPoint(row.rect.x() + 32, row.Centre().y()));
+    const Node ok = who.WaitNode(
+        [&](const Node& n) { return n.window == pick && n.role == "push button" && n.name == U("确定"); });
+    ASSERT_FALSE(ok.role.isEmpty()) << Describe(who.Tree()).toStdString();
+    who.Raise(ok);
+    input::Click(ok.Centre());
+}
+
 // The open chat window with `name` (its title), at the person's chat place; an empty node when none
 // came.
 inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)
