@@ -71,6 +71,15 @@ protected:
         ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
     }
 
+    // Bob, her friend, logs in beside her, then she does.
+    void WithBobLogIn()
+    {
+        ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+        bob->Arrange(1);
+        ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
     // The friend list's section row whose name starts with `name` (the name is followed by its
     // counts); an empty node when none shows within `ms`.
     Node SectionRow(const QString& name, int ms = 10000) const
@@ -223,11 +232,7 @@ TEST_F(SectionsAndHeadPicture, ASectionMayNotTakeTheNameOfAnotherWhenMadeOrRenam
 
 TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnThePanel)
 {
-    // Bob, her friend, is logged in beside her.
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(WithBobLogIn());
     EXPECT_FALSE(Green(RowHead(*bob, U("Alice"))));
     // Her picture until then is the operator's (not green).
     ASSERT_FALSE(PanelHead().isNull()) << Tree(*alice).toStdString();
@@ -289,10 +294,7 @@ TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnT
 // once, and her own panel after her next login.
 TEST_F(SectionsAndHeadPicture, AHeadPictureFromALocalPictureReachesTheFriendAndTheNextLogin)
 {
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
-    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(WithBobLogIn());
     const QString picture = alice->Home() + "/me.png";
     {
         QImage image(120, 120, QImage::Format_RGB32);
