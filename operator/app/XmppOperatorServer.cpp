@@ -113,6 +113,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     presence->SetSubscriptionObserver(m_subscriptions);
     presence->SetFriendshipSource(m_friendships);
     presence->SetRequestSource(m_requests);
+    presence->SetPictureSource(m_pictures);
+    m_presence = presence;
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.
@@ -133,6 +135,16 @@ void XmppOperatorServer::JoinTreeGroup(const QString& groupId, const QString& ac
         return;
     m_server.RunWithContext(
         [&](mirelpeers::XmppServerContext& server) { groups->AddMember(server, groupId, account, nick); });
+}
+
+void XmppOperatorServer::PictureChanged(const QString& account)
+{
+    const std::shared_ptr<mirelpeers::PresenceModule> presence = m_presence;
+    if (!presence)
+        return;
+    const QString jid = account + QLatin1Char('@') + m_domain;
+    m_server.RunWithContext(
+        [&](mirelpeers::XmppServerContext& server) { presence->PictureChanged(server, jid); });
 }
 
 void XmppOperatorServer::PostTreeGroupNotice(const QString& groupId, const QString& account,

@@ -14,6 +14,7 @@
 #include <QtCore/QUrlQuery>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <memory>
@@ -82,6 +83,22 @@ QString GeneratedName(int n)
            kGiven.mid((n / (kSurnames.size() * kGiven.size())) % kGiven.size(), 1);
 }
 
+// What a profile names as a built-in portrait: "PortraitID_" and its number. The receivers make a
+// file name of it, so nothing else passes.
+bool IsPortraitName(const QString& text)
+{
+    static const QRegularExpression kPortrait(QStringLiteral("^PortraitID_[0-9]{1,4}$"));
+    return kPortrait.match(text).hasMatch();
+}
+
+// The photo value of a user whose picture is the one uploaded.
+constexpr const char* kUploadedPhoto = "upload";
+
+QString PhotoDocument(const QString& account)
+{
+    return QStringLiteral("cab/photo/") + account;
+}
+
 }  // namespace
 
 HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCode, const QString& desc)
@@ -138,6 +155,8 @@ QJsonObject CabServer::StateOf(const User& user)
                        {QStringLiteral("apps"), ToArray(user.apps)},
                        {QStringLiteral("lastUpdate"), QString::number(user.lastUpdate)},
                        {QStringLiteral("profileUpdate"), QString::number(user.profileUpdate)},
+                       {QStringLiteral("photo"), user.photo},
+                       {QStringLiteral("photoStamp"), QString::number(user.photoStamp)},
                        {QStringLiteral("subs"), pending(user.subs)},
                        {QStringLiteral("wats"), pending(user.wats)}};
 }
@@ -194,6 +213,20 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
         user->apps = TextsOf(state.value(QStringLiteral("apps")));
     user->lastUpdate = state.value(QStringLiteral("lastUpdate")).toString().toLongLong();
     user->profileUpdate = state.value(QStringLiteral("profileUpdate")).toString().toLongLong();
+    text("photo", &user->photo);
+    user->photoStamp = state.value(QStringLiteral("photoStamp")).toString().toLongLong();
+    if (user->photo == QLatin1String(kUploadedPhoto)) {
+        bool found = false;
+        const QJsonObject kept = m_store ? m_store->Get(PhotoDocument(user->account), &found) : QJsonObject();
+        user->photoBytes = QByteArray::fromBase64(kept.value(QStringLiteral("data")).toString().toLatin1());
+        // A picture that did not survive leaves the operator's own.
+        if (!found || QImage::fromData(user->photoBytes).isNull()) {
+            user->photo.clear();
+            user->photoBytes.clear();
+        }
+    } else if (!IsPortraitName(user->photo)) {
+        user->photo.clear();
+    }
     m_lastStamp = qMax(m_lastStamp, qMax(user->lastUpdate, user->profileUpdate));
     const auto pending = [&state](const char* key, QMap<QString, QString>* map) {
         const QJsonValue v = state.value(QLatin1String(key));
@@ -503,7 +536,58 @@ QJsonObject CabServer::Versions(const User& user) const
 
 QString CabServer::PhotoPath(const User& user) const
 {
-    return QStringLiteral("/v1/photos/profiles?PhotoID=") + user.sysId;
+    if (IsPortraitName(user.photo))
+        return user.photo;
+    // An uploaded picture's address names when it was taken, so a receiver that holds the
+    // picture of an earlier address fetches the new one.
+    const QString path = QStringLiteral("/v1/photos/profiles?PhotoID=") + user.sysId;
+    return user.photoBytes.isEmpty() ? path : path + QStringLiteral("&V=") + QString::number(user.photoStamp);
+}
+
+bool CabServer::PersonOf(const QString& account, QString* name, QString* photo, QString* signature) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users) {
+        if (u.account == account) {
+            *name = u.displayName;
+            *photo = PhotoPath(u);
+            *signature = u.notes;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CabServer::TakePhoto(User& user, const QString& photoUrl, QString* refusal)
+{
+    if (photoUrl.isEmpty() || photoUrl == PhotoPath(user))
+        return true;
+    if (IsPortraitName(photoUrl)) {
+        if (user.photo == photoUrl)
+            return true;
+        user.photo = photoUrl;
+        user.photoBytes.clear();
+    } else {
+        // Anything else must be a picture the user uploaded; the address is looked up, never
+        // fetched.
+        const QByteArray bytes =
+            m_photoSource ? m_photoSource(user.account, user.sysId, photoUrl) : QByteArray();
+        if (bytes.isEmpty() || bytes.size() > kMaxPhotoBytes || QImage::fromData(bytes).isNull()) {
+            *refusal = QStringLiteral("no such picture");
+            return false;
+        }
+        if (m_store &&
+            !m_store->Put(PhotoDocument(user.account),
+                          QJsonObject{{QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}})) {
+            *refusal = QStringLiteral("cannot keep the picture");
+            return false;
+        }
+        user.photo = QLatin1String(kUploadedPhoto);
+        user.photoBytes = bytes;
+    }
+    user.photoStamp = NextStamp();
+    m_photoChanges << user.account;
+    return true;
 }
 
 QJsonObject CabServer::CompactProfile(const User& owner, const User& other) const
@@ -554,6 +638,21 @@ QJsonObject CabServer::FullProfile(const User& other) const
 }
 
 HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
+{
+    const HttpPeerAnswer answer = Answer(request);
+    QStringList changed;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        changed.swap(m_photoChanges);
+    }
+    // Told outside the lock: the observer may ask this server again (for the picture, the friends).
+    if (m_photoObserver)
+        for (const QString& account : changed)
+            m_photoObserver(account);
+    return answer;
+}
+
+HttpPeerAnswer CabServer::Answer(const HttpPeerRequest& request)
 {
     // Origin form ("/path?query") or absolute form ("http://host/path?query").
     const QString target = QString::fromUtf8(request.target);
@@ -801,6 +900,11 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
         const QJsonObject p = body.value(QStringLiteral("PrivateProfile")).toObject();
         if (p.isEmpty())
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no profile"));
+        // The picture first: a refused one leaves the whole update undone.
+        QString refusal;
+        if (p.contains(QStringLiteral("PhotoURL")) &&
+            !TakePhoto(user, p.value(QStringLiteral("PhotoURL")).toString(), &refusal))
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, refusal);
         if (p.contains(QStringLiteral("DisplayName")))
             user.displayName = p.value(QStringLiteral("DisplayName")).toString();
         if (p.contains(QStringLiteral("Introduction")))
@@ -1116,11 +1220,21 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
 HttpPeerAnswer CabServer::Photo(User&, const HttpPeerRequest&, const QStringList&,
                                 const QMap<QString, QString>& query, const QJsonObject&)
 {
-    if (!FindBySysId(query.value(QStringLiteral("PhotoID"))))
+    const User* owner = FindBySysId(query.value(QStringLiteral("PhotoID")));
+    if (!owner)
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such photo"));
     HttpPeerAnswer answer;
-    answer.contentType = "image/png";
-    answer.body = PhotoBytes();
+    if (owner->photoBytes.isEmpty()) {
+        answer.contentType = "image/png";
+        answer.body = PhotoBytes();
+        return answer;
+    }
+    QBuffer buffer;
+    buffer.setData(owner->photoBytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    answer.contentType = format.isEmpty() ? QByteArray("application/octet-stream") : "image/" + format;
+    answer.body = owner->photoBytes;
     return answer;
 }
 

@@ -832,3 +832,76 @@ TEST_F(Chat, SceneBothWindowsMidConversation)
 }
 
 }  // namespace
+
+namespace {
+
+// The recent-list rows of the person whose name starts with `name`.
+e2e::Nodes RecentRows(const Person& who, const QString& name)
+{
+    e2e::Nodes rows;
+    for (const Node& n : who.Tree())
+        if (n.role == "list item" && n.name.startsWith(name))
+            rows.push_back(n);
+    return rows;
+}
+
+}  // namespace
+
+// Bob shares a message of his chat with alice to her (the share sign beside it, "分享给好友", the
+// picker): his one-to-one row stays in the recent list beside the row of the send to many, which
+// names her and opens the send-to-many window to her, with the tools of an instant message.
+TEST_F(Chat, ASharedMessageKeepsTheOneToOneRowAndItsRowOpensTheSendToManyWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    SendText(*bob, bobChat, "worth sharing");
+    ASSERT_TRUE(Shows(*bob, bobChat, "worth sharing"));
+    // The copy left the view selected, which hides the sign: a click over the tool row clears it.
+    const Node tools = e2e::InWindow(*bob, bobChat, Tip(U("发送表情")));
+    ASSERT_FALSE(tools.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    e2e::input::Click(QPoint(bobChat.rect.x() + 200, tools.rect.top() - 20));
+    const QImage sign(mireltest::BinaryPath("Resources/Template/images/icon_BroadcastShare.png"));
+    ASSERT_FALSE(sign.isNull());
+    const QString pick = U("选择分享对象");
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            bob->Raise(bobChat);
+            const QPoint at = e2e::FindPicture(bob->ScreenOf().Grab(bobChat.rect), sign);
+            if (at.x() < 0)
+                return false;
+            e2e::input::Click(bobChat.rect.topLeft() + at + QPoint(sign.width() / 2, sign.height() / 2));
+            QThread::msleep(500 * e2e::Slowdown());
+            e2e::input::Key("Down");
+            e2e::input::Key("Return");
+            return !bob->WaitNode(e2e::Role("dialog", pick), 3000).role.isEmpty();
+        },
+        30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(e2e::ShareWith(*bob, pick, "Alice"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(e2e::Role("dialog", pick)); },
+                                   10000 * e2e::Slowdown()));
+    CloseChat(*bob, bobChat);
+
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    EXPECT_TRUE(
+        mireltest::WaitFor([&] { return RecentRows(*bob, "Alice").size() == 2; }, 15000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(RecentRows(*bob, "alice").empty()) << e2e::Describe(bob->Tree()).toStdString();
+    screen.Shot("recent-after-share");
+    // The newer row, at the top, is the send to many.
+    e2e::Nodes rows = RecentRows(*bob, "Alice");
+    ASSERT_FALSE(rows.empty());
+    std::sort(rows.begin(), rows.end(),
+              [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+    e2e::input::DoubleClick(rows.front().Centre());
+    const QString many = U("Mirel短信");
+    const Node window = bob->WaitNode(e2e::Role("dialog", many), 10000);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_FALSE(e2e::InWindow(*bob, window, Tip(U("发送表情"))).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(bob->Showing([&](const Node& n) {
+        return n.window == many && (n.name.contains("Alice") || n.text.contains("Alice"));
+    })) << e2e::Describe(bob->Tree()).toStdString();
+    screen.Shot("send-to-many-reopened");
+}

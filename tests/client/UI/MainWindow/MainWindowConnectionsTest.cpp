@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
+
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/db/DbTestSupport.h"
 #include "tests/client/logic/Notify/NotifyTestSupport.h"
@@ -484,12 +486,13 @@ protected:
         CMessage::SetDBOwner(QString());
         DbFixture::TearDown();
     }
-    void Store(const QString& id, const QString& time, const QString& stored, int type = 0)
+    void Store(const QString& id, const QString& time, const QString& stored, int type = 0,
+               int session = kSessionFriend)
     {
         MessageSessionRow row;
         row.msgID = QStringLiteral("m-") + id;
         row.sessionID = id;
-        row.IDType = 1;
+        row.IDType = session;
         row.msgTime = time;
         row.msgType = type;
         row.msgContent = stored;
@@ -511,6 +514,31 @@ TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
     ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
     EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
     EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+}
+
+// A send to many stands beside the one-to-one conversation of a receiver: it names its receivers
+// and opens as a send to many, with the receivers' ids.
+TEST_F(RecentFromStoreTest, ASendToManyNamesItsReceiversAndOpensAsOne)
+{
+    env.addFriend("bob", "Bob", QString());
+    env.addFriend("cy", "Cy", QString());
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("to bob"));
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("shared"), 0, kSessionOneToMany);
+    Store(QStringLiteral("bob,cy"), QString(), QStringLiteral("to both"), 0, kSessionOneToMany);
+    KOVXU::RecentRecordListWidget recent;
+    recent.loadRecentRecords();
+    ASSERT_EQ(recent.list()->count(), 3);
+    EXPECT_EQ(recent.list()->item(0)->text(), QStringLiteral("Bob，Cy\nto both"));
+    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("Bob\nshared"));
+    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\nto bob"));
+    QSignalSpy opened(&recent, &KOVXU::RecentRecordListWidget::signal_onDoubleClickedRecentItem);
+    emit recent.list()->itemDoubleClicked(recent.list()->item(0));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][1].toInt(), int(kSessionOneToMany));
+    QStringList ids;
+    for (const CFriendSummary& f : KOVXU::RecentRecordListWidget::sendToManyFriends(opened[0][0].toString()))
+        ids << f.m_strUserID + QLatin1Char('/') + f.GetShowName();
+    EXPECT_EQ(ids, (QStringList{"bob/Bob", "cy/Cy"}));
 }
 
 TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)
