@@ -14,6 +14,7 @@
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -524,9 +525,30 @@ TEST_F(Chat, TextTypedAfterPickingAnEmotionGoesWithIt)
     const Node tab = alice->WaitNode(e2e::Role("check box", U("表情")), 5000);
     ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     e2e::input::Click(QPoint(tab.rect.x() + 6, tab.rect.bottom() + 15));
-    // She types once the chat window has the keyboard again, as a person sees the caret come back.
-    alice->WaitNode(
-        [&](const Node& n) { return n.role == "dialog" && n.name == chat.name && n.Has("active"); }, 3000);
+    // The pick leaves the keyboard with the chat window's editor, as a person sees by its caret:
+    // the window is the active one and the editor in it has the focus.
+    e2e::Nodes tree;
+    const bool inEditor = mireltest::WaitFor(
+        [&] {
+            tree = alice->Tree();
+            int window = -1;
+            bool active = false;
+            for (const Node& n : tree) {
+                if (n.role == "dialog" && n.name == chat.name) {
+                    window = n.windowIndex;
+                    active = n.Has("active");
+                }
+            }
+            const bool focused = std::any_of(tree.begin(), tree.end(), [&](const Node& n) {
+                return n.windowIndex == window && n.role == "text" && n.Has("focused");
+            });
+            if (active && focused)
+                return true;
+            QThread::msleep(100);  // the program answers each read on its GUI thread
+            return false;
+        },
+        3000 * e2e::Slowdown());
+    ASSERT_TRUE(inEditor) << e2e::Describe(tree).toStdString();
     e2e::input::Type("typed after");
     e2e::input::Click(InChat(*alice, chat, e2e::Role("push button", U("发送"))).Centre());
     const auto his = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {

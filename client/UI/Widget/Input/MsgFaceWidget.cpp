@@ -139,7 +139,12 @@ MsgFaceWidget::~MsgFaceWidget() = default;
 
 void MsgFaceWidget::initWidget()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // The picker is picked from with the mouse alone and never takes the keyboard: shown or
+    // clicked, it leaves its owner's window active, so what the user types next goes on into the
+    // owner's editor. (A window of its own that took the focus would keep it: its owner counts as
+    // active while a window of its own is, and asking the owner to be activated again does nothing.)
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(375, 182);
     m_pChartletStack = nullptr;

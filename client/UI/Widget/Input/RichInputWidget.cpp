@@ -351,8 +351,8 @@ void RichInputWidget::onInsertFace(const QString& path)
 
 void RichInputWidget::focusEditorFromPicker()
 {
-    // The picker is a window of its own and the click on it made it the active window: focus
-    // inside the chat window alone would leave the typed keys with the picker.
+    // The picker takes no keyboard focus, so the chat window normally stays active while it is
+    // used; it is activated again in case another window took the keyboard meanwhile.
     textEdit->activateWindow();
     textEdit->setFocus();
 }
