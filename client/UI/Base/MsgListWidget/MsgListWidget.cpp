@@ -178,6 +178,10 @@ MsgListWidget::~MsgListWidget()
     delete webView;
     webView = nullptr;
     page = nullptr;
+    // What the closed page held lives on in the engine's heap until it is collected: once the
+    // view is gone, the event loop collects it.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QWebSettings::clearMemoryCaches(); });
 }
 
 void MsgListWidget::SetClearViewTimeout(int ms)

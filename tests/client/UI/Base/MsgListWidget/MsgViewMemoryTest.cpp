@@ -1,5 +1,6 @@
-// A view under steady use: received texts and pictures, each picture a file of its own, long past
-// the number of messages the view keeps. Its memory levels off once the view is full.
+// The view's memory under steady use: received texts and pictures, each picture a file of its own,
+// long past the number of messages the view keeps; and views opened and closed again and again.
+// Both level off.
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
 #include "tests/common/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
 
 #include <algorithm>
 
@@ -75,6 +77,39 @@ TEST_F(MsgViewMemoryTest, ManyReceivedPicturesKeepTheMemoryLevel)
         most = std::max(most, ResidentKb() - full);
     }
     EXPECT_LT(most, 20 * 1024) << "full " << full << " kB";
+}
+
+// A chat window opened and closed again and again: each closed view's page is given back.
+TEST_F(MsgViewMemoryTest, ViewsOpenedAndClosedKeepTheMemoryLevel)
+{
+    const auto openAndClose = [this] {
+        KOVXU::MsgListWidget other;
+        other.resize(600, 400);
+        other.show();
+        QSignalSpy loaded(&other, &KOVXU::MsgListWidget::signalLoadFinished);
+        other.clearView();
+        ASSERT_TRUE(mireltest::WaitFor([&] { return loaded.count() > 0; }));
+        for (int i = 0; i < 30; ++i) {
+            other.appendRecvTelMessage(TextMessage(QStringLiteral("o%1").arg(i), QStringLiteral("text %1").arg(i)),
+                                       QStringLiteral("Ann"));
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    };
+    // The first ones set up what every view shares.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+    settle();
+    const qint64 before = ResidentKb();
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        settle();
+    }
+    EXPECT_LT(ResidentKb() - before, 2 * 1024) << "before " << before << " kB";
 }
 
 }  // namespace
