@@ -4,6 +4,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -108,9 +109,126 @@ QString GetImageFormat(const QString& path)
     return format;
 }
 
+QSize PictureHeaderSize(const QString& path)
+{
+    QImageReader reader(path, FormatKey(GetImageFormat(path)));
+    return reader.size();
+}
+
+int JpegFrameMarker(const QByteArray& data)
+{
+    const auto byte = [&](int at) { return static_cast<unsigned char>(data[at]); };
+    if (data.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return 0;
+    int at = 2;
+    while (at + 1 < data.size()) {
+        if (byte(at) != 0xFF)
+            return 0;
+        const int marker = byte(at + 1);
+        if (marker == 0xFF) {  // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        // Start of frame: C0 to CF but for the table markers C4 (Huffman), C8 (reserved) and CC
+        // (arithmetic coding).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA || at + 3 >= data.size())
+            return 0;  // the image's end or its scan before any frame, or the data ends
+        const int length = (byte(at + 2) << 8) | byte(at + 3);
+        if (length < 2)
+            return 0;
+        at += 2 + length;
+    }
+    return 0;
+}
+
+namespace {
+
+// Sets `reader` up to decode the picture at `path` within kMaxDecodedPixels (see there); false
+// when the picture cannot be decoded within it.
+bool PrepareBoundedRead(QImageReader& reader, const QString& path)
+{
+    const QByteArray format = FormatKey(GetImageFormat(path));
+    reader.setFileName(path);
+    reader.setFormat(format);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= kMaxDecodedPixels)
+        return true;
+    // Only a baseline (or extended sequential) JPEG decodes scaled without holding the picture at
+    // its own size: a progressive one keeps every coefficient of it.
+    if (format != "JPG")
+        return false;
+    QFile file(path);
+    const int marker = file.open(QIODevice::ReadOnly) ? JpegFrameMarker(file.read(1 << 18)) : 0;
+    if (marker != 0xC0 && marker != 0xC1)
+        return false;
+    int denominator = 2;
+    while (denominator <= 8 && pixels / (qint64(denominator) * denominator) > kMaxDecodedPixels)
+        denominator *= 2;
+    if (denominator > 8)
+        return false;
+    // Whole divisions of the size: the decoder then takes exactly this denominator.
+    reader.setScaledSize(
+        QSize(std::max(1, size.width() / denominator), std::max(1, size.height() / denominator)));
+    return true;
+}
+
+}  // namespace
+
+bool LoadBoundedImage(const QString& path, QImage& image)
+{
+    image = QImage();
+    QImageReader reader;
+    return PrepareBoundedRead(reader, path) && reader.read(&image) && !image.isNull();
+}
+
+QString ShownPicturePath(const QString& path)
+{
+    const QSize size = PictureHeaderSize(path);
+    if (!size.isValid() || size.isEmpty())
+        return QString();
+    if (qint64(size.width()) * size.height() <= kMaxShownPixels)
+        return path;
+    QImageReader reader;
+    if (!PrepareBoundedRead(reader, path))
+        return QString();
+    const QString folder = GetSnapShootConvertPath();
+    const QString version = PictureFileVersion(path);
+    if (folder.isEmpty() || version.isEmpty())
+        return QString();
+    const QByteArray name =
+        QCryptographicHash::hash((QFileInfo(path).absoluteFilePath() + QLatin1Char('|') + version).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    const QString copy =
+        folder + QStringLiteral("shown_") + QString::fromLatin1(name) + QStringLiteral(".png");
+    if (QFileInfo::exists(copy))
+        return copy;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return QString();
+    image = image.scaled(kShownCopySide, kShownCopySide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Written under another name first: a view never shows a copy that is half written.
+    const QString part = copy + QStringLiteral(".part");
+    if (!image.save(part, "PNG") || !QFile::rename(part, copy)) {
+        QFile::remove(part);
+        return QString();
+    }
+    return copy;
+}
+
 bool LoadImageByFormat(const QString& path, QImage& image)
 {
-    return image.load(path, FormatKey(GetImageFormat(path)));
+    return LoadBoundedImage(path, image);
 }
 
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap)
@@ -124,7 +242,13 @@ bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap)
                 return true;
         }
     }
-    return pixmap.load(path, FormatKey(GetImageFormat(path)), Qt::AutoColor);
+    QImage image;
+    if (!LoadBoundedImage(path, image)) {
+        pixmap = QPixmap();
+        return false;
+    }
+    pixmap = QPixmap::fromImage(image, Qt::AutoColor);
+    return !pixmap.isNull();
 }
 
 bool IsImageFileValid(const QString& path)
@@ -320,8 +444,7 @@ QString MakePublicGroupHeadPic(const QString& picturePath, const QString& tag)
     const QString format = GetImageFormat(picturePath);
     const QString result = picturePath + "." + tag + "." + format;
     QPixmap picture;
-    picture.load(picturePath, FormatKey(format));
-    if (picture.isNull())
+    if (!LoadPixmapByFormat(picturePath, picture))
         return QString();
     QPixmap sign(kPublicGroupSign);
     if (sign.isNull())

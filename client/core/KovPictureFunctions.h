@@ -9,6 +9,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -28,10 +29,37 @@ enum HeadPictureKind : int32_t {
 
 // "JPG", "BMP", "PNG" or "GIF" from the file's first 8 bytes; empty when unknown or missing.
 QString GetImageFormat(const QString& path);
+
+// The most pixels a picture is decoded with at its own size (64 MB decoded). A file of a few hundred
+// kilobytes can declare a picture of gigabytes: past this bound a picture is decoded only where its
+// decoder scales it down as it goes (a baseline JPEG, by 1/2, 1/4 or 1/8), and not at all otherwise.
+constexpr qint64 kMaxDecodedPixels = 4096LL * 4096;
+// The most pixels a view shows a picture file with: a larger one is shown from a scaled copy, so that
+// the view's own decodes (at each layout) stay small.
+constexpr qint64 kMaxShownPixels = 2048LL * 2048;
+// The side of the scaled copies a view shows in place of larger pictures.
+constexpr int kShownCopySide = 1024;
+
+// The width and height the picture's header names, read without decoding the picture (the format
+// from its first bytes, else Qt's guess); invalid when no header can be read.
+QSize PictureHeaderSize(const QString& path);
+// The code of the first start-of-frame marker of JPEG data (0xC0 baseline, 0xC1 extended, 0xC2
+// progressive, ...), 0 when the data is no JPEG or the marker is not within it.
+int JpegFrameMarker(const QByteArray& data);
+// Decodes the picture within kMaxDecodedPixels: at its own size when its header allows that, else
+// scaled down in the decoder (see kMaxDecodedPixels); false, with `image` null, when it cannot be
+// decoded within the bound or does not decode.
+bool LoadBoundedImage(const QString& path, QImage& image);
+// The file a view shows for the picture at `path`: the picture itself when its header names at most
+// kMaxShownPixels, else a copy of at most kShownCopySide x kShownCopySide made once (from
+// LoadBoundedImage) in the current account's picture folder, named by the picture's path and
+// version. Empty when the picture cannot be shown within the bounds: a placeholder stands in then.
+QString ShownPicturePath(const QString& path);
 // The picture of a file's kind (by its name's extension): the desktop icon theme's picture of the
 // kind, or of its generic kind, else the program's own document picture beside bin/ (the
 // platform's file icon without a theme is a "?").
 QIcon FileKindIcon(const QString& path);
+// Both load within the bound of LoadBoundedImage.
 bool LoadImageByFormat(const QString& path, QImage& image);
 // A file that the thread's last IsImageFileValid decoded, unchanged since, is not decoded again.
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap);

@@ -60,6 +60,7 @@ struct MessageRecordRow
 enum MessageSessionType {
     kSessionFriend = 1,
     kSessionGroup = 2,
+    kSessionOneToMany = 3,    // a send to several friends; its sessionID lists their user ids
     kSessionGroupMember = 4,  // belongs to a group as well as to its sessionID
     kSessionStranger = 9,
 };
@@ -212,7 +213,9 @@ public:
                                           QList<MessageSessionRow>& out);
     // Appends the strangers' entries (IDType 9).
     static int DB_MSG_GetStrangerMsgSessionRecord(const QString& account, QList<MessageSessionRow>& out);
-    // Deletes the entries of `sessionID`; for IDType 4 only the one of that group and type.
+    // Deletes the entries of `sessionID`; for IDType 4 only the one of that group and type, for
+    // IDType 3 only the send to many of that sessionID (a send to one friend has his user id as
+    // sessionID, which is not his own conversation's entry).
     static int DB_MSG_DeleteMsgSessionRecord(const QString& account, const QString& groupID,
                                              const QString& sessionID, int IDType);
     // Writes the IDType of the entries of `sessionID` into `IDType` (the last wins; unchanged when

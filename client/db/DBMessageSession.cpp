@@ -111,6 +111,8 @@ int DBMessage::DB_MSG_DeleteMsgSessionRecord(const QString& account, const QStri
     if (IDType == kSessionGroupMember) {
         keys.append(MsgStore::Key(QStringLiteral("groupID"), groupID));
         keys.append(MsgStore::Key(QStringLiteral("IDType"), QString::number(IDType)));
+    } else if (IDType == kSessionOneToMany) {
+        keys.append(MsgStore::Key(QStringLiteral("IDType"), QString::number(IDType)));
     }
     return DBAPI::deleteRecord(QLatin1String(MsgSessions::kTable), keys);
 }

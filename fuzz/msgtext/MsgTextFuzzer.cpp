@@ -57,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString escaped = text.toHtmlEscaped();
     CheckOnlyOwnMarkup(ReplaceEmotionCodes(escaped, true));
+    // Break points add nothing but themselves, and the shown part of a text is its start.
+    QString broken = BreakLongRuns(escaped);
+    if (broken.remove(QStringLiteral("<wbr>")) != escaped)
+        std::abort();
+    int leftOut = -1;
+    const QString part = ShownTextPart(text, &leftOut);
+    if (!text.startsWith(part) || part.size() + leftOut != text.size() || part.size() > kMaxShownTextChars)
+        std::abort();
     QString plain;
     CheckOnlyOwnMarkup(LinkifyAccountMentions(text, plain));
     LinkifyUrls(text);

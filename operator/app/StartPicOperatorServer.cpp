@@ -13,16 +13,25 @@ const char kMiniPortalPage[] =
     "<body style=\"font-family: sans-serif; margin: 24px;\"><h3>Mirel微门户</h3>"
     "<p>本地运营商的微门户。</p></body></html>\n";
 
+// The web mail's login page that the panel's mail button and the new-mail popup open (the
+// login answer names this listener as the web mail's address).
+const char kWebMailPath[] = "/mail/login.action";
+const char kWebMailPage[] =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Mirel邮箱</title></head>"
+    "<body style=\"font-family: sans-serif; margin: 24px;\"><h3>Mirel邮箱</h3>"
+    "<p>本地运营商的邮箱登录页。</p></body></html>\n";
+
 }  // namespace
 
 bool StartPicOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_pictures.Load(context.config);
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
-        if (request.method == "GET" && request.path == kMiniPortalPath) {
+        const bool portal = request.path == kMiniPortalPath;
+        if (request.method == "GET" && (portal || request.path == kWebMailPath)) {
             mirelpeers::HttpPeerAnswer page;
             page.contentType = "text/html;charset=UTF-8";
-            page.body = kMiniPortalPage;
+            page.body = portal ? kMiniPortalPage : kWebMailPage;
             return page;
         }
         return m_pictures.Handle(request);

@@ -2,6 +2,10 @@
 
 #include "operator/app/OseOperatorModule.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+
 namespace mireloperator {
 
 UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
@@ -33,6 +37,29 @@ bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 QString UploadOperatorServer::Address() const
 {
     return m_upload.BaseUrl() + QStringLiteral("/");
+}
+
+QByteArray UploadOperatorServer::OwnUpload(const QString& account, const QString& sysId,
+                                           const QString& address, qint64 maxBytes) const
+{
+    // Only this server's own download addresses ("/download?fileid=<task id>.<ext>&key=<key>").
+    const QUrl url(address);
+    const QUrl base(m_upload.BaseUrl());
+    if (!url.isValid() || url.host() != base.host() || url.port() != base.port() ||
+        url.path() != QLatin1String("/download"))
+        return QByteArray();
+    const QUrlQuery query(url);
+    QString id = query.queryItemValue(QStringLiteral("fileid"));
+    id = id.isEmpty() ? query.queryItemValue(QStringLiteral("id")) : id.section(QLatin1Char('.'), 0, 0);
+    const QString key = query.queryItemValue(QStringLiteral("key"));
+    const mirelpeers::UploadPeerTask task = m_upload.Task(id);
+    if (task.taskId.isEmpty() || !task.complete() || task.key.isEmpty() || key != task.key ||
+        (task.account != account && task.account != sysId) || task.size > maxBytes)
+        return QByteArray();
+    QFile file(task.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(maxBytes + 1);
 }
 
 }  // namespace mireloperator

@@ -23,6 +23,10 @@ public:
     mirelpeers::OseServer& Ose() { return m_ose; }
     // "https://127.0.0.1:PORT/" with the operator's certificate, else "http://127.0.0.1:PORT/".
     QString Address() const;
+    // The bytes of the complete file that a download address of this server names, with its key,
+    // when `account` or `sysId` uploaded it and it holds at most `maxBytes`; empty otherwise.
+    QByteArray OwnUpload(const QString& account, const QString& sysId, const QString& address,
+                         qint64 maxBytes) const;
 
 private:
     mirelpeers::OseServer m_ose;

@@ -3,6 +3,7 @@
 #include "operator/common/OperatorData.h"
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MailNoticeModule.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/SecretaryModule.h"
@@ -102,10 +103,18 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
+    // An account with unread mail ("unread" in accounts.json) gets a new-mail notice at each login;
+    // it sees the presence before the presence module takes it.
+    QHash<QString, int> unread;
+    for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
+        unread.insert(account.jid.toLower(), account.entry.value(QStringLiteral("unread")).toInt());
+    m_server.AddModule(std::make_shared<mirelpeers::MailNoticeModule>(unread));
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
     presence->SetFriendshipSource(m_friendships);
     presence->SetRequestSource(m_requests);
+    presence->SetPictureSource(m_pictures);
+    m_presence = presence;
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.
@@ -126,6 +135,16 @@ void XmppOperatorServer::JoinTreeGroup(const QString& groupId, const QString& ac
         return;
     m_server.RunWithContext(
         [&](mirelpeers::XmppServerContext& server) { groups->AddMember(server, groupId, account, nick); });
+}
+
+void XmppOperatorServer::PictureChanged(const QString& account)
+{
+    const std::shared_ptr<mirelpeers::PresenceModule> presence = m_presence;
+    if (!presence)
+        return;
+    const QString jid = account + QLatin1Char('@') + m_domain;
+    m_server.RunWithContext(
+        [&](mirelpeers::XmppServerContext& server) { presence->PictureChanged(server, jid); });
 }
 
 void XmppOperatorServer::PostTreeGroupNotice(const QString& groupId, const QString& account,

@@ -55,6 +55,15 @@ public:
     // member without a nick of its own; set before Start.
     void SetNameSource(mirelpeers::GroupProtocol::NameSource source) { m_names = std::move(source); }
 
+    // Asked for the head picture an account's profile names (by bare JID), which its presences
+    // carry; set before Start.
+    void SetPictureSource(mirelpeers::PresenceModule::PictureSource source)
+    {
+        m_pictures = std::move(source);
+    }
+    // An account's head picture changed: its friends who are online get its presence again, with
+    // the new picture. Account = user id.
+    void PictureChanged(const QString& account);
     // The portal made an account a member of an enterprise group: the group server follows.
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
     // The portal took a notice for an enterprise group: the group server hands it to the members.
@@ -74,6 +83,8 @@ private:
     std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
     std::function<bool(const QString& account, const QString& token)> m_tokenCheck;
     mirelpeers::GroupProtocol::NameSource m_names;
+    mirelpeers::PresenceModule::PictureSource m_pictures;
+    std::shared_ptr<mirelpeers::PresenceModule> m_presence;
 };
 
 class BoshOperatorServer : public OperatorServer

@@ -123,6 +123,17 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         xmpp->PostFeedNotice(accounts, publisher);
     });
     const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
+    // A profile takes as head picture a file its user uploaded; an account's presences carry its
+    // profile's name, picture and signature, and its friends who are online get its presence
+    // again when the picture changes.
+    cab->Cab().SetPhotoSource([upload](const QString& account, const QString& sysId, const QString& address) {
+        return upload->OwnUpload(account, sysId, address, mirelpeers::CabServer::kMaxPhotoBytes);
+    });
+    xmpp->SetPictureSource([cab](const QString& jid, mirelpeers::PresenceModule::PersonCard* card) {
+        return cab->Cab().PersonOf(jid.section(QLatin1Char('@'), 0, 0), &card->nick, &card->logo,
+                                   &card->sign);
+    });
+    cab->Cab().SetPhotoObserver([xmpp](const QString& account) { xmpp->PictureChanged(account); });
     // Nothing of a sender reaches an account that has him on its black list (kept by the
     // feed-and-settings server under the account, naming the blocked by account or system id).
     xmpp->SetBlockCheck([upload, authServer](const QString& receiver, const QString& sender) {
@@ -180,6 +191,9 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("upload"))
             info.insert(QStringLiteral("rifurl"),
                         static_cast<const UploadOperatorServer*>(server.get())->Address());
+        else if (server->Name() == QLatin1String("startpics"))
+            // The web mail's login page lies on the plain listener, beside the mini portal page.
+            info.insert(QStringLiteral("emailpcweburl"), QStringLiteral("http://") + address);
         else if (server->Name() == QLatin1String("microblog"))
             info.insert(QStringLiteral("mbplaturl"),
                         static_cast<const MicroblogOperatorServer*>(server.get())->Address());

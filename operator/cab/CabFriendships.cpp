@@ -6,6 +6,8 @@
 // the new lists.
 #include "operator/cab/CabServer.h"
 
+#include "operator/common/OperatorStore.h"
+
 #include <QtCore/QDateTime>
 
 namespace mirelpeers {
@@ -72,6 +74,8 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
     }
     if (!from || !to)
         return;
+    const User fromBefore = *from;
+    const User toBefore = *to;
     if (type == QLatin1String("subscribe")) {
         if (IsFriend(*from, to->sysId))
             return;
@@ -104,8 +108,14 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
     }
     Touch(*from);
     Touch(*to);
-    Keep(*from);
-    Keep(*to);
+    // Both sides are kept or neither: a change the database refused does not stay in memory (the
+    // XMPP server, whose thread this is, answers the presence as failed).
+    if (!Keep(*from) || !Keep(*to) || (m_store && !m_store->Flush())) {
+        qWarning("operator: the friendship change of %s and %s was not kept", qPrintable(fromAccount),
+                 qPrintable(toAccount));
+        *from = fromBefore;
+        *to = toBefore;
+    }
 }
 
 bool CabServer::HasRequest(const QString& account, const QString& addresseeAccount) const

@@ -14,7 +14,10 @@
 #include <QtCore/QUrlQuery>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
+
+#include <memory>
 
 namespace mirelpeers {
 
@@ -80,6 +83,22 @@ QString GeneratedName(int n)
            kGiven.mid((n / (kSurnames.size() * kGiven.size())) % kGiven.size(), 1);
 }
 
+// What a profile names as a built-in portrait: "PortraitID_" and its number. The receivers make a
+// file name of it, so nothing else passes.
+bool IsPortraitName(const QString& text)
+{
+    static const QRegularExpression kPortrait(QStringLiteral("^PortraitID_[0-9]{1,4}$"));
+    return kPortrait.match(text).hasMatch();
+}
+
+// The photo value of a user whose picture is the one uploaded.
+constexpr const char* kUploadedPhoto = "upload";
+
+QString PhotoDocument(const QString& account)
+{
+    return QStringLiteral("cab/photo/") + account;
+}
+
 }  // namespace
 
 HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCode, const QString& desc)
@@ -136,6 +155,8 @@ QJsonObject CabServer::StateOf(const User& user)
                        {QStringLiteral("apps"), ToArray(user.apps)},
                        {QStringLiteral("lastUpdate"), QString::number(user.lastUpdate)},
                        {QStringLiteral("profileUpdate"), QString::number(user.profileUpdate)},
+                       {QStringLiteral("photo"), user.photo},
+                       {QStringLiteral("photoStamp"), QString::number(user.photoStamp)},
                        {QStringLiteral("subs"), pending(user.subs)},
                        {QStringLiteral("wats"), pending(user.wats)}};
 }
@@ -192,6 +213,20 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
         user->apps = TextsOf(state.value(QStringLiteral("apps")));
     user->lastUpdate = state.value(QStringLiteral("lastUpdate")).toString().toLongLong();
     user->profileUpdate = state.value(QStringLiteral("profileUpdate")).toString().toLongLong();
+    text("photo", &user->photo);
+    user->photoStamp = state.value(QStringLiteral("photoStamp")).toString().toLongLong();
+    if (user->photo == QLatin1String(kUploadedPhoto)) {
+        bool found = false;
+        const QJsonObject kept = m_store ? m_store->Get(PhotoDocument(user->account), &found) : QJsonObject();
+        user->photoBytes = QByteArray::fromBase64(kept.value(QStringLiteral("data")).toString().toLatin1());
+        // A picture that did not survive leaves the operator's own.
+        if (!found || QImage::fromData(user->photoBytes).isNull()) {
+            user->photo.clear();
+            user->photoBytes.clear();
+        }
+    } else if (!IsPortraitName(user->photo)) {
+        user->photo.clear();
+    }
     m_lastStamp = qMax(m_lastStamp, qMax(user->lastUpdate, user->profileUpdate));
     const auto pending = [&state](const char* key, QMap<QString, QString>* map) {
         const QJsonValue v = state.value(QLatin1String(key));
@@ -501,7 +536,58 @@ QJsonObject CabServer::Versions(const User& user) const
 
 QString CabServer::PhotoPath(const User& user) const
 {
-    return QStringLiteral("/v1/photos/profiles?PhotoID=") + user.sysId;
+    if (IsPortraitName(user.photo))
+        return user.photo;
+    // An uploaded picture's address names when it was taken, so a receiver that holds the
+    // picture of an earlier address fetches the new one.
+    const QString path = QStringLiteral("/v1/photos/profiles?PhotoID=") + user.sysId;
+    return user.photoBytes.isEmpty() ? path : path + QStringLiteral("&V=") + QString::number(user.photoStamp);
+}
+
+bool CabServer::PersonOf(const QString& account, QString* name, QString* photo, QString* signature) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users) {
+        if (u.account == account) {
+            *name = u.displayName;
+            *photo = PhotoPath(u);
+            *signature = u.notes;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CabServer::TakePhoto(User& user, const QString& photoUrl, QString* refusal)
+{
+    if (photoUrl.isEmpty() || photoUrl == PhotoPath(user))
+        return true;
+    if (IsPortraitName(photoUrl)) {
+        if (user.photo == photoUrl)
+            return true;
+        user.photo = photoUrl;
+        user.photoBytes.clear();
+    } else {
+        // Anything else must be a picture the user uploaded; the address is looked up, never
+        // fetched.
+        const QByteArray bytes =
+            m_photoSource ? m_photoSource(user.account, user.sysId, photoUrl) : QByteArray();
+        if (bytes.isEmpty() || bytes.size() > kMaxPhotoBytes || QImage::fromData(bytes).isNull()) {
+            *refusal = QStringLiteral("no such picture");
+            return false;
+        }
+        if (m_store &&
+            !m_store->Put(PhotoDocument(user.account),
+                          QJsonObject{{QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())}})) {
+            *refusal = QStringLiteral("cannot keep the picture");
+            return false;
+        }
+        user.photo = QLatin1String(kUploadedPhoto);
+        user.photoBytes = bytes;
+    }
+    user.photoStamp = NextStamp();
+    m_photoChanges << user.account;
+    return true;
 }
 
 QJsonObject CabServer::CompactProfile(const User& owner, const User& other) const
@@ -552,6 +638,21 @@ QJsonObject CabServer::FullProfile(const User& other) const
 }
 
 HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
+{
+    const HttpPeerAnswer answer = Answer(request);
+    QStringList changed;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        changed.swap(m_photoChanges);
+    }
+    // Told outside the lock: the observer may ask this server again (for the picture, the friends).
+    if (m_photoObserver)
+        for (const QString& account : changed)
+            m_photoObserver(account);
+    return answer;
+}
+
+HttpPeerAnswer CabServer::Answer(const HttpPeerRequest& request)
 {
     // Origin form ("/path?query") or absolute form ("http://host/path?query").
     const QString target = QString::fromUtf8(request.target);
@@ -619,12 +720,19 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
     }
     if (!route)
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
-    HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
-    // A change is in the database before it is answered as done (the own profile keeps itself).
+    // A change is in the database before it is answered as done (the own profile keeps itself);
+    // one the database refused is undone in memory too.
     const bool changes = route == &CabServer::ContactLists || route == &CabServer::DeleteLists ||
                          route == &CabServer::Memos || (route == &CabServer::Apps && m == "POST");
-    if (changes && answer.status < 300 && !Keep(*user))
+    const bool changesProfile = route == &CabServer::OwnProfile && m == "PUT";
+    std::unique_ptr<User> before(changes || changesProfile ? new User(*user) : nullptr);
+    HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
+    if (changes && answer.status < 300 && !Keep(*user)) {
+        *user = *before;
         return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the change"));
+    }
+    if (changesProfile && answer.status == 500)
+        *user = *before;
     return answer;
 }
 
@@ -792,7 +900,8 @@ namespace {
 constexpr int kMaxProfileField = 1024;
 
 // Whether every text of the profile, its nested objects and arrays included, is within the bound;
-// the picture data a profile may carry is no text and is not bounded here.
+// the picture a profile may carry (its data or the address it was uploaded to) is no text shown and
+// is not bounded here.
 bool WithinFieldBound(const QJsonValue& value)
 {
     if (value.isString())
@@ -804,7 +913,8 @@ bool WithinFieldBound(const QJsonValue& value)
     } else if (value.isObject()) {
         const QJsonObject o = value.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-            if (it.key() != QLatin1String("PhotoData") && !WithinFieldBound(it.value()))
+            if (it.key() != QLatin1String("PhotoData") && it.key() != QLatin1String("PhotoURL") &&
+                !WithinFieldBound(it.value()))
                 return false;
     }
     return true;
@@ -821,6 +931,11 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no profile"));
         if (!WithinFieldBound(p))
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("a profile field is too long"));
+        // The picture first: a refused one leaves the whole update undone.
+        QString refusal;
+        if (p.contains(QStringLiteral("PhotoURL")) &&
+            !TakePhoto(user, p.value(QStringLiteral("PhotoURL")).toString(), &refusal))
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, refusal);
         if (p.contains(QStringLiteral("DisplayName")))
             user.displayName = p.value(QStringLiteral("DisplayName")).toString();
         if (p.contains(QStringLiteral("Introduction")))
@@ -1136,11 +1251,21 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
 HttpPeerAnswer CabServer::Photo(User&, const HttpPeerRequest&, const QStringList&,
                                 const QMap<QString, QString>& query, const QJsonObject&)
 {
-    if (!FindBySysId(query.value(QStringLiteral("PhotoID"))))
+    const User* owner = FindBySysId(query.value(QStringLiteral("PhotoID")));
+    if (!owner)
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such photo"));
     HttpPeerAnswer answer;
-    answer.contentType = "image/png";
-    answer.body = PhotoBytes();
+    if (owner->photoBytes.isEmpty()) {
+        answer.contentType = "image/png";
+        answer.body = PhotoBytes();
+        return answer;
+    }
+    QBuffer buffer;
+    buffer.setData(owner->photoBytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    answer.contentType = format.isEmpty() ? QByteArray("application/octet-stream") : "image/" + format;
+    answer.body = owner->photoBytes;
     return answer;
 }
 

@@ -1,7 +1,9 @@
 // The local operator's address-book server: the REST paths of the address-book service with JSON
 // bodies, over the operator's small HTTP server. It holds, per user, the profile, the contact
 // lists (friend groups) with their members, friend memos, the phone address book and the added
-// applications, and serves profile pictures. Every request must carry "Authorization: Basic"
+// applications, and each user's head picture (a built-in portrait named by the profile, or a
+// picture the user uploaded and the profile took, kept here; the operator's own picture while the
+// user has chosen none). Every request must carry "Authorization: Basic"
 // with the user's system id and a live token, which the credentials check (the authentication
 // server's) decides; a missing or wrong one gets 401.
 // The address-book service client (client/services/CAB) speaks to it.
@@ -15,7 +17,8 @@
 // spread in turn over that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The
 // handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
 // database, what a user changes (profile, privacy choices, contact lists, memos, requests,
-// applications) is kept there per account ("cab/user/<account>") before the change is answered, and
+// applications) is kept there per account ("cab/user/<account>", an uploaded head picture in
+// "cab/photo/<account>") before the change is answered, and
 // taken over the configuration's values at the next start.
 #pragma once
 
@@ -93,8 +96,24 @@ public:
     QString DisplayName(const QString& sysId) const;
     QString Signature(const QString& sysId) const;
 
-    // The picture every profile photo address serves (a small PNG).
+    // The picture a profile photo address serves while its user has chosen none (a small PNG).
     static QByteArray PhotoBytes();
+
+    // The bytes of an uploaded file that `account` (login name) or `sysId` uploaded, named by its
+    // download address; empty when the address names no such complete file. A user's own upload
+    // is the only picture a profile update may name besides a built-in portrait.
+    typedef std::function<QByteArray(const QString& account, const QString& sysId, const QString& address)>
+        PhotoSource;
+    void SetPhotoSource(PhotoSource source) { m_photoSource = std::move(source); }
+    // Told, outside the server's lock, of each account (login name) whose head picture changed.
+    typedef std::function<void(const QString& account)> PhotoObserver;
+    void SetPhotoObserver(PhotoObserver observer) { m_photoObserver = std::move(observer); }
+    // What the profile of `account` (login name) says in its presences: the display name, the
+    // head picture as profiles name it (a built-in portrait's name or the user's photo address)
+    // and the signature; false for an unknown account.
+    bool PersonOf(const QString& account, QString* name, QString* photo, QString* signature) const;
+    // The longest uploaded picture a profile takes.
+    static constexpr int kMaxPhotoBytes = 1024 * 1024;
 
 private:
     struct ContactList
@@ -148,7 +167,12 @@ private:
         int listsVersion = 1;
         QStringList apps;
         qint64 lastUpdate = 0;
-        qint64 profileUpdate = 0;     // the last change of the own profile
+        qint64 profileUpdate = 0;  // the last change of the own profile
+        // The head picture: empty for the operator's own, a built-in portrait's name
+        // ("PortraitID_<n>"), or "upload" for the picture in photoBytes, changed at photoStamp.
+        QString photo;
+        QByteArray photoBytes;
+        qint64 photoStamp = 0;
         QMap<QString, QString> subs;  // system id -> time of the user's own request waiting for it
         QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
     };
@@ -157,6 +181,10 @@ private:
                                                const QStringList& path, const QMap<QString, QString>& query,
                                                const QJsonObject& body);
 
+    HttpPeerAnswer Answer(const HttpPeerRequest& request);
+    // Takes the PhotoURL of a profile update; false with the refusal's text when it names no
+    // picture the user may take.
+    bool TakePhoto(User& user, const QString& photoUrl, QString* refusal);
     User* Authorized(const HttpPeerRequest& request);
     User* FindBySysId(const QString& sysId);
     User* FindByAccountOrId(const QString& id);
@@ -206,6 +234,9 @@ private:
                          const QJsonObject&);
 
     CredentialCheck m_check;
+    PhotoSource m_photoSource;
+    PhotoObserver m_photoObserver;
+    QStringList m_photoChanges;  // accounts whose picture changed, for the observer
     OperatorStore* m_store = nullptr;
     qint64 m_lastStamp = 0;
     mutable std::mutex m_lock;

@@ -73,7 +73,13 @@ std::unique_lock<std::mutex> OperatorStore::Lock() const
     std::unique_lock<std::mutex> lock(m_lock);
     if (!m_db)
         return lock;
-    const bool batching = m_batchThread != std::thread::id() && m_batchThread == std::this_thread::get_id();
+    const bool batching = Batching();
+    if (batching && m_inTransaction && sqlite3_get_autocommit(m_db)) {
+        // The database rolled the batch's transaction back on an error of its own: its changes
+        // so far are gone.
+        m_inTransaction = false;
+        m_batchFailed = true;
+    }
     if (batching && !m_inTransaction) {
         m_inTransaction = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     } else if (!batching && m_inTransaction) {
@@ -84,16 +90,50 @@ std::unique_lock<std::mutex> OperatorStore::Lock() const
     return lock;
 }
 
+bool OperatorStore::Batching() const
+{
+    return m_batchThread != std::thread::id() && m_batchThread == std::this_thread::get_id();
+}
+
 bool OperatorStore::EndTransaction() const
 {
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    // A batch loses what it changed since its last commit as a whole: a change of it was refused.
+    if (m_batchFailed) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        m_keptWrites = m_batchWrites;
         return true;
+    }
     qWarning("operator: the database refused a commit: %s", sqlite3_errmsg(m_db));
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Whoever committed, what the batch changed is lost: its thread hears it at CommitBatch.
+    m_batchFailed = true;
     return false;
+}
+
+bool OperatorStore::BatchRefuses()
+{
+    if (!Batching() || !m_batchFailed)
+        return false;
+    ++m_batchWrites;
+    return true;
+}
+
+bool OperatorStore::Wrote(bool ok)
+{
+    if (!Batching())
+        return ok;
+    ++m_batchWrites;
+    if (!ok) {
+        qWarning("operator: the database refused a change: %s", sqlite3_errmsg(m_db));
+        m_batchFailed = true;
+    }
+    return ok;
 }
 
 bool OperatorStore::BeginBatch()
@@ -102,6 +142,8 @@ bool OperatorStore::BeginBatch()
     if (m_batchThread != std::thread::id())
         return m_batchThread == std::this_thread::get_id();
     m_batchThread = std::this_thread::get_id();
+    m_batchFailed = false;
+    m_keptWrites = m_batchWrites;
     return true;
 }
 
@@ -111,7 +153,28 @@ bool OperatorStore::CommitBatch()
     if (m_batchThread != std::this_thread::get_id())
         return false;
     m_batchThread = std::thread::id();
-    return EndTransaction();
+    const bool committed = EndTransaction() && !m_batchFailed;
+    m_batchFailed = false;
+    return committed;
+}
+
+bool OperatorStore::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!Batching())
+        return true;
+    return EndTransaction() && !m_batchFailed;
+}
+
+qint64 OperatorStore::BatchWrites() const
+{
+    return m_batchWrites.load(std::memory_order_relaxed);
+}
+
+qint64 OperatorStore::KeptWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_keptWrites;
 }
 
 bool OperatorStore::Exec(const char* sql)
@@ -165,20 +228,24 @@ QJsonObject OperatorStore::Get(const QString& name, bool* found) const
 bool OperatorStore::Put(const QString& name, const QJsonObject& document)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db,
                  "INSERT INTO documents (name, body) VALUES (?1, ?2) "
                  "ON CONFLICT (name) DO UPDATE SET body = excluded.body");
     st.Bind(1, name);
     st.Bind(2, QJsonDocument(document).toJson(QJsonDocument::Compact));
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 bool OperatorStore::Remove(const QString& name)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db, "DELETE FROM documents WHERE name = ?1");
     st.Bind(1, name);
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 QStringList OperatorStore::Names(const QString& prefix) const
@@ -210,12 +277,14 @@ bool OperatorStore::TakeOver(const QString& name, const QString& file)
 qint64 OperatorStore::Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return 0;
     Statement st(m_db, "INSERT INTO queue (owner, id, sent, body) VALUES (?1, ?2, ?3, ?4)");
     st.Bind(1, owner);
     st.Bind(2, id);
     st.Bind(3, static_cast<qint64>(sent ? 1 : 0));
     st.Bind(4, body);
-    return st.Run() ? sqlite3_last_insert_rowid(m_db) : 0;
+    return Wrote(st.Run()) ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 QList<OperatorStore::Queued> OperatorStore::Queue(const QString& owner) const
@@ -255,34 +324,42 @@ qint64 OperatorStore::QueueBytes(const QString& owner) const
 bool OperatorStore::Dequeue(qint64 seq)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db, "DELETE FROM queue WHERE seq = ?1");
     st.Bind(1, seq);
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 bool OperatorStore::MarkSent(qint64 seq)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db, "UPDATE queue SET sent = 1 WHERE seq = ?1");
     st.Bind(1, seq);
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 bool OperatorStore::Acknowledge(const QString& owner, const QString& id)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND id = ?2 AND sent = 1");
     st.Bind(1, owner);
     st.Bind(2, id);
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 bool OperatorStore::ForgetSent(const QString& owner)
 {
     const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
     Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND sent = 1");
     st.Bind(1, owner);
-    return st.Run();
+    return Wrote(st.Run());
 }
 
 }  // namespace mirelpeers

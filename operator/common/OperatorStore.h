@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -80,11 +81,30 @@ public:
     // caller waits for the batch and each change is committed before its call returns.
     bool BeginBatch();
     // Commits what this thread changed since BeginBatch and ends its batch; false when the
-    // database refused (what the batch changed is then lost) or the thread had no batch.
+    // database refused a change or the commit (what the batch changed is then lost, also when
+    // another thread's change had committed it early) or the thread had no batch.
     bool CommitBatch();
+    // Commits what this thread's batch holds so far and goes on batching: a change that must know
+    // at once whether it is kept. False when the database refused anything of the batch (which then
+    // fails at CommitBatch too); true without a batch, whose changes are each committed already.
+    bool Flush();
+    // How many changes were asked of batches so far (refused ones too), and how many of them were
+    // committed before anything of their batch was refused: a thread that holds its answers tells
+    // from them which of its answers asked for changes and whether those are kept. Once something
+    // of a batch is refused, the batch keeps nothing more: what it changed since its last commit is
+    // rolled back and its further changes are refused until CommitBatch.
+    qint64 BatchWrites() const;
+    qint64 KeptWrites() const;
 
 private:
     bool Exec(const char* sql);
+    // Whether the calling thread batches (under the lock).
+    bool Batching() const;
+    // Counts a change of a batch and marks the batch failed when the database refused it (under
+    // the lock); returns ok.
+    bool Wrote(bool ok);
+    // True (counting the change) when the calling thread's batch failed already (under the lock).
+    bool BatchRefuses();
     // Locks the database for one call, beginning the batch's transaction for its thread or
     // committing it for any other.
     std::unique_lock<std::mutex> Lock() const;
@@ -96,6 +116,10 @@ private:
     mutable std::mutex m_lock;
     std::thread::id m_batchThread;         // the thread whose changes are batched, if any
     mutable bool m_inTransaction = false;  // the batch's transaction is open
+    mutable bool m_batchFailed = false;    // something of the batch was refused or rolled back
+    // Changes asked of batches, ever: changed by the batching thread only, read without the lock.
+    std::atomic<qint64> m_batchWrites{0};
+    mutable qint64 m_keptWrites = 0;  // of them, those committed
 };
 
 }  // namespace mirelpeers

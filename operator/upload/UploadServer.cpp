@@ -294,6 +294,14 @@ private:
         return CredentialsOf(request, &user, &token) && m_owner->m_check(user, token);
     }
 
+    // Whether the request acts for the account: with a credentials check, its Basic user must be
+    // the account (a user's token opens his own tasks and files only); without one every request
+    // does.
+    bool ActsFor(const UploadPeerRequest& request, const QString& account) const
+    {
+        return !m_owner->m_check || UserOf(request) == account;
+    }
+
     // The user id and token of the request's Basic authorization; false without one.
     static bool CredentialsOf(const UploadPeerRequest& request, QString* user, QString* token)
     {
@@ -437,6 +445,10 @@ private:
             Answer(socket, c, 200, ResultCodeAnswer("1"));
             return;
         }
+        if (!ActsFor(c.request, account)) {
+            Answer(socket, c, 403, "");
+            return;
+        }
         QByteArray list;
         for (int i = 0; i < contents.size(); ++i) {
             const Content& content = contents[i];
@@ -460,13 +472,22 @@ private:
             task.file = m_owner->m_storeDir + "/" + task.taskId;
             QFile file(task.file);
             if (!file.open(QIODevice::WriteOnly)) {
+                qWarning("operator: cannot store an upload of %s at %s: %s", qPrintable(account),
+                         qPrintable(task.file), qPrintable(file.errorString()));
                 Answer(socket, c, 500, "");
                 return;
             }
             if (inlinePart) {
-                file.write(inlinePart->content);
                 task.size = inlinePart->content.size();
                 task.received = task.size;
+                if (file.write(inlinePart->content) != task.size || !file.flush()) {
+                    qWarning("operator: cannot store an upload of %s at %s: %s", qPrintable(account),
+                             qPrintable(task.file), qPrintable(file.errorString()));
+                    file.close();
+                    file.remove();
+                    Answer(socket, c, 500, "");
+                    return;
+                }
             }
             file.close();
             const QString base = m_owner->BaseUrl();
@@ -476,8 +497,13 @@ private:
                     (inlinePart ? QByteArray() : Escape(base + "/upload/" + task.taskId)) +
                     "</redirectionUrl></uploadFileForURLResult>";
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            // A task the database refused is not handed out: a restart would not know it.
+            if (!m_owner->KeepTask(task)) {
+                QFile::remove(task.file);
+                Answer(socket, c, 500, "");
+                return;
+            }
             m_owner->m_tasks.push_back(task);
-            m_owner->KeepTask(task);
         }
         Answer(socket, c, 200,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><array length=\"" +
@@ -487,6 +513,10 @@ private:
     void AnswerTaskInfo(HttpConnection* socket, Connection& c)
     {
         const QString account = TaskQueryAccount(c.request.body);
+        if (!ActsFor(c.request, account)) {
+            Answer(socket, c, 403, "");
+            return;
+        }
         QByteArray list;
         int count = 0;
         {
@@ -519,7 +549,8 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
             for (UploadPeerTask& task : m_owner->m_tasks) {
-                if (task.taskId != taskId)
+                // Another account's task is unknown to the requester.
+                if (task.taskId != taskId || !ActsFor(c.request, task.account))
                     continue;
                 known = true;
                 size = task.size;
@@ -561,8 +592,14 @@ private:
             drop = true;
         }
         bytes.truncate(static_cast<int>(qMin<qint64>(bytes.size(), c.length - stored)));
-        c.file->write(bytes);
-        c.file->flush();
+        if (c.file->write(bytes) != bytes.size() || !c.file->flush()) {
+            // What the file holds stays what arrived before; the client resumes from there.
+            qWarning("operator: cannot store the bytes of upload %s: %s", qPrintable(c.taskId),
+                     qPrintable(c.file->errorString()));
+            c.file.reset();
+            Answer(socket, c, 500, "");
+            return;
+        }
         c.request.bodyBytes += bytes.size();
         {
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
@@ -582,18 +619,21 @@ private:
 
     void FinishBytes(HttpConnection* socket, Connection& c)
     {
-        c.file.reset();
         bool complete = false;
+        bool kept = true;
         {
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
             for (const UploadPeerTask& task : m_owner->m_tasks) {
                 if (task.taskId == c.taskId) {
                     complete = task.complete();
-                    m_owner->KeepTask(task);
+                    kept = m_owner->KeepTask(task);
                 }
             }
         }
-        Answer(socket, c, 200, ResultCodeAnswer(complete ? "0" : "3"));
+        c.file.reset();
+        // The bytes stay in the file (a resumed upload goes on from what it holds); the client hears
+        // that this part was not kept.
+        Answer(socket, c, kept ? 200 : 500, kept ? ResultCodeAnswer(complete ? "0" : "3") : QByteArray());
     }
 
     void ServeDownload(HttpConnection* socket, Connection& c)
@@ -603,16 +643,19 @@ private:
         QString id = query.queryItemValue(QStringLiteral("fileid"));
         id = id.isEmpty() ? query.queryItemValue(QStringLiteral("id")) : id.section(QLatin1Char('.'), 0, 0);
         const UploadPeerTask task = m_owner->Task(id);
-        // The address handed out carries the file's key; without it the request needs a user's
-        // credentials. Neither: refused before anything of the file, even whether it exists, is told.
+        // The address handed out carries the file's key; without it the request needs the
+        // uploader's own credentials. Neither: refused before anything of the file, even whether it
+        // exists, is told.
         const QString key = query.queryItemValue(QStringLiteral("key"));
         const bool keyed = !task.key.isEmpty() && KeysEqual(key.toUtf8(), task.key.toUtf8());
         if (!keyed && !(m_owner->m_check && Authorized(c.request))) {
             Answer(socket, c, 401, "");
             return;
         }
+        // Another account's file is, to a user without its key, as one that is not there.
         std::unique_ptr<QFile> source(new QFile(task.file));
-        if (task.taskId.isEmpty() || !task.complete() || !source->open(QIODevice::ReadOnly)) {
+        if (task.taskId.isEmpty() || (!keyed && !ActsFor(c.request, task.account)) || !task.complete() ||
+            !source->open(QIODevice::ReadOnly)) {
             Answer(socket, c, 404, "");
             return;
         }
@@ -716,18 +759,26 @@ void UploadServer::LoadTasks()
     }
 }
 
-void UploadServer::KeepTask(const UploadPeerTask& task)
+bool UploadServer::KeepTask(const UploadPeerTask& task)
 {
     if (!m_store)
-        return;
-    m_store->Put(QStringLiteral("upload/task/") + task.taskId,
-                 QJsonObject{{QStringLiteral("taskId"), task.taskId},
-                             {QStringLiteral("account"), task.account},
-                             {QStringLiteral("contentName"), task.contentName},
-                             {QStringLiteral("key"), task.key},
-                             {QStringLiteral("size"), static_cast<double>(task.size)},
-                             {QStringLiteral("received"), static_cast<double>(task.received)}});
-    m_store->Put(QStringLiteral("upload/next"), QJsonObject{{QStringLiteral("next"), m_nextTask}});
+        return true;
+    const bool kept =
+        m_store->Put(QStringLiteral("upload/task/") + task.taskId,
+                     QJsonObject{{QStringLiteral("taskId"), task.taskId},
+                                 {QStringLiteral("account"), task.account},
+                                 {QStringLiteral("contentName"), task.contentName},
+                                 {QStringLiteral("key"), task.key},
+                                 {QStringLiteral("size"), static_cast<double>(task.size)},
+                                 {QStringLiteral("received"), static_cast<double>(task.received)}});
+    if (!kept) {
+        qWarning("operator: the database refused the record of upload %s", qPrintable(task.taskId));
+        return false;
+    }
+    // The next id is also found from the tasks kept when the server starts again.
+    if (!m_store->Put(QStringLiteral("upload/next"), QJsonObject{{QStringLiteral("next"), m_nextTask}}))
+        qWarning("operator: the database refused the next upload id");
+    return true;
 }
 
 void UploadServer::Stop()

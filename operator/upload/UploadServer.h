@@ -17,15 +17,18 @@
 // - GET /download?fileid=<task id>.<extension>&key=<key> (or ?id=<task id>&key=<key>): the stored
 //   file, streamed. The download address carries the uploaded name's extension, as the client
 //   stores files by it, and the file's random key, as the client's downloads carry no credentials
-//   of their own: a download without the key wants a user's credentials, as below.
+//   of their own: a download without the key wants the uploader's own credentials, as below.
 //
 // Every other request wants "Authorization: Basic" of "<user id>:<token>", judged by the
 // credentials check (none accepts everything, but never a download without its key); a missing or
-// wrong one gets 401. Requests are read by the operator's HTTP server core
-// (operator/common/HttpListener.h) with its limits; a document body above 4 MiB gets 413. A test can
-// make the server drop the connection after a number of body bytes of the next byte upload, and
-// script the next answer of a path. While recording is on (the default) the last kMaxRecorded
-// requests are kept (bodies of the document requests only).
+// wrong one gets 401. With a check, a user acts for his own account only: a document naming
+// another gets 403, another's task or (without its key) file is as one that is not there (404). A
+// task or file the server cannot keep (its database or folder refused) gets 500 and is logged.
+// Requests are read by the operator's HTTP server core (operator/common/HttpListener.h) with its
+// limits; a document body above 4 MiB gets 413. A test can make the server drop the connection
+// after a number of body bytes of the next byte upload, and script the next answer of a path. While
+// recording is on (the default) the last kMaxRecorded requests are kept (bodies of the document
+// requests only).
 #pragma once
 
 #include "operator/common/HttpListener.h"
@@ -138,8 +141,8 @@ private:
     };
 
     void LoadTasks();
-    // Under m_lock.
-    void KeepTask(const UploadPeerTask& task);
+    // Under m_lock. False (logged) when the database refused the task's record.
+    bool KeepTask(const UploadPeerTask& task);
 
     ListenerThread<UploadListener> m_listen;
     QString m_certFile;

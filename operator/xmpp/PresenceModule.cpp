@@ -57,20 +57,64 @@ void PresenceModule::ToWatchers(XmppServerContext& server, const QString& accoun
     }
 }
 
+QByteArray PresenceModule::AsSeen(const QString& account, const XmlNode& stanza) const
+{
+    PersonCard card;
+    if (!m_pictures || !m_pictures(account, &card))
+        return stanza.Print();
+    std::unique_ptr<XmlNode> seen = stanza.Clone();
+    XmlNode* person = nullptr;
+    for (const std::unique_ptr<XmlNode>& child : seen->children)
+        if (!child->IsText() && child->LocalName() == QLatin1String("person"))
+            person = child.get();
+    if (!person) {
+        seen->children.push_back(std::make_unique<XmlNode>());
+        person = seen->children.back().get();
+        person->name = QStringLiteral("person");
+    }
+    // What the sender's own card names stays; the profile fills in the rest, all three, as a card
+    // without a name or signature would empty them at the receivers.
+    const auto fill = [person](const QString& attr, const QString& value) {
+        for (const auto& named : person->attrs)
+            if (named.first == attr)
+                return;
+        person->SetAttr(attr, value);
+    };
+    fill(QStringLiteral("nick"), card.nick);
+    fill(QStringLiteral("logo"), card.logo);
+    fill(QStringLiteral("sign"), card.sign);
+    return seen->Print();
+}
+
+void PresenceModule::PictureChanged(XmppServerContext& server, const QString& account)
+{
+    const auto published = m_published.constFind(account);
+    if (published == m_published.constEnd() || m_current.value(account).isEmpty())
+        return;
+    const QByteArray seen = AsSeen(account, **published);
+    m_current.insert(account, seen);
+    ToWatchers(server, account, seen);
+}
+
 void PresenceModule::OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza)
 {
     const QString sender = link->Account();
     const QString type = stanza.Attr(QStringLiteral("type"));
     if (type == QLatin1String("unavailable")) {
         m_current.remove(sender);
+        m_published.remove(sender);
         ToWatchers(server, sender, stanza.Print());
         return;
     }
     if (!type.isEmpty())
         return;  // a probe or an answer without addressee: nothing to pass on
     const bool first = !m_current.contains(sender);
-    const QByteArray seen = IsInvisible(stanza) ? QByteArray() : stanza.Print();
+    const QByteArray seen = IsInvisible(stanza) ? QByteArray() : AsSeen(sender, stanza);
     m_current.insert(sender, seen);
+    if (seen.isEmpty())
+        m_published.remove(sender);
+    else
+        m_published.insert(sender, std::shared_ptr<const XmlNode>(stanza.Clone()));
     ToWatchers(server, sender, seen.isEmpty() ? Unavailable(sender) : seen);
     if (!first)
         return;
@@ -85,6 +129,7 @@ void PresenceModule::OwnPresence(XmppServerContext& server, XmppLink* link, cons
 void PresenceModule::Offline(XmppServerContext& server, const QString& account)
 {
     // A link that ended without saying so: its friends see the account go.
+    m_published.remove(account);
     if (m_current.contains(account)) {
         m_current.remove(account);
         ToWatchers(server, account, Unavailable(account));

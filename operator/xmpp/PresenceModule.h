@@ -18,6 +18,7 @@
 #include <QtCore/QSet>
 
 #include <functional>
+#include <memory>
 
 namespace mirelpeers {
 
@@ -41,6 +42,22 @@ public:
     typedef std::function<bool(const QString& requester, const QString& addressee)> RequestSource;
     void SetRequestSource(RequestSource source) { m_pending = std::move(source); }
 
+    // What an account's profile says of it (bare JID): its name, its head picture and its
+    // signature, which its presences carry as their "person" element; false for an unknown
+    // account. Asked on the server's thread; set it before the server runs. Without it presences
+    // go on as sent.
+    struct PersonCard
+    {
+        QString nick;
+        QString logo;
+        QString sign;
+    };
+    typedef std::function<bool(const QString& account, PersonCard* card)> PictureSource;
+    void SetPictureSource(PictureSource source) { m_pictures = std::move(source); }
+    // The account's head picture changed: the friends who see its presence get it again, naming
+    // the new picture. Runs on the server's thread.
+    void PictureChanged(XmppServerContext& server, const QString& account);
+
     bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
     void Offline(XmppServerContext& server, const QString& account) override;
 
@@ -52,10 +69,16 @@ private:
     // Sends raw to every logged-in account that sees `account`.
     void ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw);
     void OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza);
+    // The account's presence as its friends get it: the stanza with the card of its profile as
+    // the "person" element, where the sender's own card names nothing else.
+    QByteArray AsSeen(const QString& account, const XmlNode& stanza) const;
 
     SubscriptionObserver m_observer;
     FriendshipSource m_friendships;
     RequestSource m_pending;
+    PictureSource m_pictures;
+    // The last visible presence each account published, as it sent it.
+    QHash<QString, std::shared_ptr<const XmlNode>> m_published;
     QHash<QString, QSet<QString>> m_contacts;  // bare JID -> bare JIDs it has a subscription with
     QHash<QString, QSet<QString>> m_requests;  // bare JID -> bare JIDs its requests passed here wait on
     // The last presence of each account that published one this session, as its friends get it;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <set>
 
 namespace mirelpeers {
 
@@ -157,10 +158,29 @@ public:
     // is one transaction: the changes it brings go to the disk together, and what the server
     // sends meanwhile is held until they are committed, so that no answer goes out for a change
     // that could still be lost. Begun at each read; ended at the next turn or when a link closes.
+    // When the database refuses the transaction, each stanza of it that asked for a change is
+    // answered with an error instead of what it brought (for every link), and the messages it
+    // handed to a live link are not kept as sent: nothing of it stays as if it were stored.
     void HoldAnswers();
     void ReleaseAnswers();
+    // Routes a logged-in link's stanza, with what it sends held under its own mark.
+    void RouteHeld(XmppServerLink* from, XmlNode& stanza);
     bool m_holding = false;
     std::vector<QPointer<XmppServerLink>> m_held;  // links with held bytes, in the order they got some
+    int m_cause = 0;                               // the mark of the stanza being routed while held (0: none)
+    int m_lastCause = 0;
+    qint64 m_causeWrites = 0;  // the database's batch changes when it began
+    // The marks of the held stanzas that asked for changes, with the count of the batch's changes
+    // once each was routed.
+    std::vector<std::pair<int, qint64>> m_changed;
+    // Messages handed to a live link while held: mark, link, id.
+    struct HeldTrack
+    {
+        int cause;
+        QPointer<XmppServerLink> link;
+        QString id;
+    };
+    std::vector<HeldTrack> m_heldTracks;
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -195,21 +215,39 @@ public:
     void Send(const QByteArray& raw) override
     {
         if (m_core->m_holding) {
-            if (m_held.isEmpty())
-                m_core->m_held.push_back(this);
-            m_held += raw;
+            const int cause = m_core->m_cause;
+            if (!m_held.empty() && m_held.back().cause == cause && !m_held.back().failed) {
+                m_held.back().bytes += raw;
+                return;
+            }
+            Hold(HeldPart{cause, raw, nullptr});
             return;
         }
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(raw);
     }
-    // Writes what was held for the end of the server's transaction.
-    void WriteHeld()
+    // Where the answers to the stanza of the mark begin: when the stanza's changes are refused, an
+    // error answer to `failed` (the stanza's head, if it asked for an answer) goes there instead.
+    void HoldFailureAnswer(int cause, std::unique_ptr<XmlNode> failed)
     {
-        const QByteArray held = std::move(m_held);
-        m_held.clear();
-        if (!held.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->write(held);
+        Hold(HeldPart{cause, QByteArray(), std::move(failed)});
+    }
+    // Writes what was held for the end of the server's transaction; the stanzas of the marks in
+    // `lost` were not kept.
+    void WriteHeld(const std::set<int>& lost)
+    {
+        std::vector<HeldPart> held;
+        held.swap(m_held);
+        QByteArray out;
+        for (const HeldPart& part : held) {
+            if (!lost.count(part.cause))
+                out += part.bytes;
+            else if (part.failed)
+                out += ErrorReply(*part.failed, m_core->m_options.domain, "500", "wait",
+                                  "internal-server-error");
+        }
+        if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(out);
     }
     void Drop() override
     {
@@ -287,8 +325,21 @@ public:
     // Their number is bounded by the account's queue cap (XmppServerOptions::queueCount).
     void Track(const QString& id, const QByteArray& stamped)
     {
+        if (m_core->m_holding && m_core->m_cause)
+            m_core->m_heldTracks.push_back({m_core->m_cause, this, id});
         m_unackedBytes += stamped.size();
         m_unacked.push_back({id, stamped});
+    }
+    // Takes back the last message with the id handed to this link: it was not kept.
+    void Untrack(const QString& id)
+    {
+        for (auto it = m_unacked.rbegin(); it != m_unacked.rend(); ++it) {
+            if (it->first == id) {
+                m_unackedBytes -= it->second.size();
+                m_unacked.erase(std::next(it).base());
+                return;
+            }
+        }
     }
     int PendingCount() const { return static_cast<int>(m_unacked.size()); }
     qint64 PendingBytes() const { return m_unackedBytes; }
@@ -478,7 +529,7 @@ private:
             Close();
             return true;
         }
-        m_core->Route(this, stanza);
+        m_core->RouteHeld(this, stanza);
         return false;
     }
 
@@ -558,10 +609,23 @@ private:
     static constexpr qint64 kReadSlice = 64 * 1024;
     static constexpr int kCloseGraceMs = 5000;
     static constexpr qint64 kLoginStanzaBytes = 64 * 1024;
+    struct HeldPart
+    {
+        int cause;  // the mark of the stanza that brought it (0: none)
+        QByteArray bytes;
+        std::unique_ptr<XmlNode> failed;
+    };
+    void Hold(HeldPart part)
+    {
+        if (m_held.empty())
+            m_core->m_held.push_back(this);
+        m_held.push_back(std::move(part));
+    }
+
     QString m_peer;
-    QByteArray m_held;       // what was sent while the server held its answers
-    bool m_pending = false;  // counted in m_core->m_pendingByPeer
-    qint64 m_lastRead = 0;   // m_clock time of the last bytes received
+    std::vector<HeldPart> m_held;  // what was sent while the server held its answers
+    bool m_pending = false;        // counted in m_core->m_pendingByPeer
+    qint64 m_lastRead = 0;         // m_clock time of the last bytes received
     std::deque<std::pair<QString, QByteArray>> m_unacked;
     qint64 m_unackedBytes = 0;
     // Acknowledged messages of the grace time, with the link clock's time of the acknowledgement.
@@ -599,13 +663,68 @@ void XmppServerCore::ReleaseAnswers()
 {
     if (!m_holding)
         return;
+    OperatorStore* store = m_options.store;
+    // A stanza being routed now (a link closed in the middle of it) counts with what it changed so far.
+    if (m_cause && store->BatchWrites() != m_causeWrites)
+        m_changed.push_back({m_cause, store->BatchWrites()});
     m_holding = false;
-    m_options.store->CommitBatch();
+    std::set<int> lost;
+    if (!store->CommitBatch()) {
+        const qint64 kept = store->KeptWrites();
+        for (const auto& changed : m_changed)
+            if (changed.second > kept)
+                lost.insert(changed.first);
+        qWarning(
+            "operator: the database refused what the last stanzas changed; %d of them are answered "
+            "as failed",
+            static_cast<int>(lost.size()));
+        for (const HeldTrack& track : m_heldTracks)
+            if (track.link && lost.count(track.cause))
+                track.link->Untrack(track.id);
+    }
+    m_changed.clear();
+    m_heldTracks.clear();
+    m_lastCause = 0;  // marks are of one turn
     std::vector<QPointer<XmppServerLink>> held;
     held.swap(m_held);
     for (const QPointer<XmppServerLink>& link : held)
         if (link)
-            link->WriteHeld();
+            link->WriteHeld(lost);
+}
+
+void XmppServerCore::RouteHeld(XmppServerLink* from, XmlNode& stanza)
+{
+    if (!m_holding || m_cause) {
+        Route(from, stanza);
+        return;
+    }
+    // The error its sender hears when its changes are not kept: a message, request or
+    // subscription that asked for an answer; anything else is dropped silently. Only its head is
+    // kept for it: the error names the stanza without its content.
+    const QString kind = stanza.LocalName();
+    const QString type = stanza.Attr(QStringLiteral("type"));
+    const bool asked =
+        !stanza.Attr(QStringLiteral("id")).isEmpty() &&
+        ((kind == QLatin1String("message") && type != QLatin1String("error")) ||
+         (kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"))) ||
+         (kind == QLatin1String("presence") && type.contains(QLatin1String("subscribe"))));
+    std::unique_ptr<XmlNode> head;
+    if (asked) {
+        head.reset(new XmlNode);
+        head->name = stanza.name;
+        head->attrs = stanza.attrs;
+        head->SetAttr(QStringLiteral("from"), from->Account());
+    }
+    const int cause = ++m_lastCause;
+    if (head)
+        from->HoldFailureAnswer(cause, std::move(head));
+    m_cause = cause;
+    m_causeWrites = m_options.store->BatchWrites();
+    Route(from, stanza);
+    m_cause = 0;
+    // Unless the answers went out in the middle of it (a link closed), the stanza's changes end here.
+    if (m_holding && m_options.store->BatchWrites() != m_causeWrites)
+        m_changed.push_back({cause, m_options.store->BatchWrites()});
 }
 
 void XmppServerCore::StartSweep()

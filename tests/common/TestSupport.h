@@ -25,6 +25,15 @@ constexpr int kLongestWaitMs = 240000;
 constexpr int kLongestWaitMs = 80000;
 #endif
 
+// How much slower than a plain build the programs run: a sanitizer build takes several times longer
+// for everything, so the suites that wait on other processes (the program-level suite, the peer
+// suites) multiply every bound of theirs by this.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 6;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 // Waits until `done` returns true or `timeoutMs` passes; true when done. On a thread with a Qt event
 // loop (the test's main thread) the loop runs meanwhile, so posted events and queued signals are
 // delivered; on other threads the condition is checked between pauses of a fraction of a

@@ -52,6 +52,43 @@ inline Node PlacedWindow(const Person& who, const QString& title, int ms = 10000
     return placed;
 }
 
+// Whether the window titled `title` opens beside the person's main panel, as the panel's other
+// dialogs do (against its right or left edge, clear of it), within `ms` (times Slowdown()), as it
+// stands before anyone moves it.
+inline bool OpensBesidePanel(const Person& who, const QString& title, int ms = 10000)
+{
+    return mireltest::WaitFor(
+        [&] {
+            const Node dialog = who.WaitNode(Role("dialog", title), 1000);
+            Node panel;
+            for (const Node& n : who.Tree())
+                if (n.depth == 1 && n.windowIndex == 0)
+                    panel = n;
+            if (dialog.role.isEmpty() || panel.role.isEmpty() || !dialog.rect.isValid() ||
+                dialog.rect.intersects(panel.rect))
+                return false;
+            return std::abs(dialog.rect.left() - panel.rect.right()) <= 3 ||
+                   std::abs(panel.rect.left() - dialog.rect.right()) <= 3;
+        },
+        ms * Slowdown());
+}
+
+// Ticks the friend row named `name` in the share picker titled `pick` and presses its "确定". The
+// row's name is painted by the widget laid over it, its check box at its left.
+inline void ShareWith(const Person& who, const QString& pick, const QString& name)
+{
+    const Node row = who.WaitNode(
+        [&](const Node& n) { return n.window == pick && n.role == "table cell" && n.name == name; });
+    ASSERT_FALSE(row.role.isEmpty()) << Describe(who.Tree()).toStdString();
+    who.Raise(row);
+    input::Click(QPoint(row.rect.x() + 32, row.Centre().y()));
+    const Node ok = who.WaitNode(
+        [&](const Node& n) { return n.window == pick && n.role == "push button" && n.name == U("确定"); });
+    ASSERT_FALSE(ok.role.isEmpty()) << Describe(who.Tree()).toStdString();
+    who.Raise(ok);
+    input::Click(ok.Centre());
+}
+
 // The open chat window with `name` (its title), at the person's chat place; an empty node when none
 // came.
 inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)

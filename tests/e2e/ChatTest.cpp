@@ -168,6 +168,34 @@ protected:
         ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", title)); }, 5000));
     }
 
+    // Bob writes `bytes` into the file `name` of his home, both open their chat windows and he
+    // offers her the file from his.
+    void BobOffersAlice(const QString& name, const QByteArray& bytes, Node* aliceChat, Node* bobChat)
+    {
+        QFile file(bob->Home() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        *aliceChat = OpenChat(*alice, "Bob");
+        ASSERT_FALSE(aliceChat->role.isEmpty());
+        *bobChat = OpenChat(*bob, "Alice");
+        ASSERT_FALSE(bobChat->role.isEmpty());
+        e2e::input::Click(InChat(*bob, *bobChat, Tip(U("传送文件"))).Centre());
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+    }
+
+    // The title of the file page of the chat window `chat` once the page shows (an offer opens
+    // it); an empty node when it did not come.
+    static Node FilePageTitle(const Person& who, const Node& chat)
+    {
+        return who.WaitNode(
+            [&](const Node& n) {
+                return n.windowIndex == chat.windowIndex && n.role == "check box" &&
+                       n.name == U("传送文件") && n.states.contains("checked");
+            },
+            30000);
+    }
+
     // Chooses a picture file in the picture dialog and sends it.
     static void SendPicture(const Person& who, const Node& chat, const QString& path)
     {
@@ -424,27 +452,13 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
     QByteArray bytes(1 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
-    QFile file(bob->Home() + "/report.bin");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    const Node aliceChat = OpenChat(*alice, "Bob");
-    ASSERT_FALSE(aliceChat.role.isEmpty());
-    const Node chat = OpenChat(*bob, "Alice");
-    ASSERT_FALSE(chat.role.isEmpty());
-    e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
-    ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+    Node aliceChat, chat;
+    ASSERT_NO_FATAL_FAILURE(BobOffersAlice("report.bin", bytes, &aliceChat, &chat));
 
     // Alice's window opens its file page with the offer; she clicks its "接收" link. The rows of
     // the file page are widgets inside a tree view, which the accessibility tree does not list, so
     // the link is found where it shows: at the right of the row's last line under the page title.
-    const Node title = alice->WaitNode(
-        [&](const Node& n) {
-            return n.windowIndex == aliceChat.windowIndex && n.role == "check box" &&
-                   n.name == U("传送文件") && n.states.contains("checked");
-        },
-        15000);
+    const Node title = FilePageTitle(*alice, aliceChat);
     alice->ScreenOf().Shot("file-offer");
     ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(title);
@@ -465,6 +479,61 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
         return text.contains(U("成功接收文件"));
     });
     EXPECT_TRUE(copy.first.contains("report.bin")) << copy.first.toStdString();
+}
+
+// Bob's window stays open behind alice's while she refuses his file: her refusal shows in it as
+// he brings it to the front, without his minimising and restoring it.
+TEST_F(Chat, AFileRefusedWhileTheSendersWindowIsBehindShowsAsHeBringsItToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    Node aliceChat, chat;
+    ASSERT_NO_FATAL_FAILURE(BobOffersAlice("offer.txt", "an offer alice refuses\n", &aliceChat, &chat));
+
+    // Bob goes back to his main panel, his chat window stays open behind it; alice clicks "拒绝",
+    // the last link of the offer's row in her window.
+    const Node bobRow = bob->WaitNode(e2e::Role("table cell", "Alice"));
+    ASSERT_FALSE(bobRow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    bob->Raise(bobRow);
+    const Node title = FilePageTitle(*alice, aliceChat);
+    ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(title);
+    e2e::input::Click(QPoint(title.rect.right() - 22, title.rect.bottom() + 91));
+    alice->ScreenOf().Shot("file-refused");
+    EXPECT_TRUE(Shows(*alice, aliceChat, U("您拒绝接收")));
+    // Bob's copy of the view raises his window first, as his click on it does; the notice names
+    // the file he offered.
+    const auto his = WaitCopy(*bob, chat, [](const QString& text, const QString&) {
+        return text.contains(U("对方拒绝接收")) && text.contains("offer.txt");
+    });
+    EXPECT_TRUE(his.first.contains(U("对方拒绝接收"))) << his.first.toStdString();
+}
+
+// The keys alice types after picking an emotion go into the message with it.
+TEST_F(Chat, TextTypedAfterPickingAnEmotionGoesWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty());
+    const Node edit = InChat(*alice, chat, e2e::Role("text"));
+    ASSERT_FALSE(edit.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(edit);
+    e2e::input::Click(edit.Centre());
+    e2e::input::Click(InChat(*alice, chat, Tip(U("发送表情"))).Centre());
+    const Node tab = alice->WaitNode(e2e::Role("check box", U("表情")), 5000);
+    ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(QPoint(tab.rect.x() + 6, tab.rect.bottom() + 15));
+    // She types once the chat window has the keyboard again, as a person sees the caret come back.
+    alice->WaitNode(
+        [&](const Node& n) { return n.role == "dialog" && n.name == chat.name && n.Has("active"); }, 3000);
+    e2e::input::Type("typed after");
+    e2e::input::Click(InChat(*alice, chat, e2e::Role("push button", U("发送"))).Centre());
+    const auto his = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {
+        return HasEmotion(html) && text.contains("typed after");
+    });
+    EXPECT_TRUE(HasEmotion(his.second)) << his.first.toStdString();
+    EXPECT_TRUE(his.first.contains("typed after")) << his.first.toStdString();
 }
 
 }  // namespace
@@ -763,3 +832,76 @@ TEST_F(Chat, SceneBothWindowsMidConversation)
 }
 
 }  // namespace
+
+namespace {
+
+// The recent-list rows of the person whose name starts with `name`.
+e2e::Nodes RecentRows(const Person& who, const QString& name)
+{
+    e2e::Nodes rows;
+    for (const Node& n : who.Tree())
+        if (n.role == "list item" && n.name.startsWith(name))
+            rows.push_back(n);
+    return rows;
+}
+
+}  // namespace
+
+// Bob shares a message of his chat with alice to her (the share sign beside it, "分享给好友", the
+// picker): his one-to-one row stays in the recent list beside the row of the send to many, which
+// names her and opens the send-to-many window to her, with the tools of an instant message.
+TEST_F(Chat, ASharedMessageKeepsTheOneToOneRowAndItsRowOpensTheSendToManyWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    SendText(*bob, bobChat, "worth sharing");
+    ASSERT_TRUE(Shows(*bob, bobChat, "worth sharing"));
+    // The copy left the view selected, which hides the sign: a click over the tool row clears it.
+    const Node tools = e2e::InWindow(*bob, bobChat, Tip(U("发送表情")));
+    ASSERT_FALSE(tools.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    e2e::input::Click(QPoint(bobChat.rect.x() + 200, tools.rect.top() - 20));
+    const QImage sign(mireltest::BinaryPath("Resources/Template/images/icon_BroadcastShare.png"));
+    ASSERT_FALSE(sign.isNull());
+    const QString pick = U("选择分享对象");
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            bob->Raise(bobChat);
+            const QPoint at = e2e::FindPicture(bob->ScreenOf().Grab(bobChat.rect), sign);
+            if (at.x() < 0)
+                return false;
+            e2e::input::Click(bobChat.rect.topLeft() + at + QPoint(sign.width() / 2, sign.height() / 2));
+            QThread::msleep(500 * e2e::Slowdown());
+            e2e::input::Key("Down");
+            e2e::input::Key("Return");
+            return !bob->WaitNode(e2e::Role("dialog", pick), 3000).role.isEmpty();
+        },
+        30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(e2e::ShareWith(*bob, pick, "Alice"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(e2e::Role("dialog", pick)); },
+                                   10000 * e2e::Slowdown()));
+    CloseChat(*bob, bobChat);
+
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    EXPECT_TRUE(
+        mireltest::WaitFor([&] { return RecentRows(*bob, "Alice").size() == 2; }, 15000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(RecentRows(*bob, "alice").empty()) << e2e::Describe(bob->Tree()).toStdString();
+    screen.Shot("recent-after-share");
+    // The newer row, at the top, is the send to many.
+    e2e::Nodes rows = RecentRows(*bob, "Alice");
+    ASSERT_FALSE(rows.empty());
+    std::sort(rows.begin(), rows.end(),
+              [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+    e2e::input::DoubleClick(rows.front().Centre());
+    const QString many = U("Mirel短信");
+    const Node window = bob->WaitNode(e2e::Role("dialog", many), 10000);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_FALSE(e2e::InWindow(*bob, window, Tip(U("发送表情"))).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(bob->Showing([&](const Node& n) {
+        return n.window == many && (n.name.contains("Alice") || n.text.contains("Alice"));
+    })) << e2e::Describe(bob->Tree()).toStdString();
+    screen.Shot("send-to-many-reopened");
+}

@@ -23,11 +23,7 @@ namespace e2e {
 
 int Slowdown()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 6;
-#else
-    return 1;
-#endif
+    return mireltest::kSlowdown;
 }
 
 namespace {
@@ -312,7 +308,10 @@ QString Operator::ConfigIni() const
                "[Domain]\nXmppDomain=mirel.test\nGroupXmppDomain=@group.mirel.test\nZorvclientXmppDomain=@"
                "mirel.test/pc\nSipDomain=mirel.test\n"
                "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n"
-               "[MirelMiniHomepage]\nMirelMiniHomepage=http://%4/pweb/pweb4/index.do?uid=someone\n")
+               "[MirelMiniHomepage]\nMirelMiniHomepage=http://%4/pweb/pweb4/index.do?uid=someone\n"
+               // alice's unread mail brings a new-mail popup at each login, a window that comes and
+               // goes among those the cases count and number; the popup's own case turns it on.
+               "[MailTipSwitch]\nMailTipSwitch=0\n")
         .arg(Value("auth"), Value("ca"), Value("portal"), Value("startpics"));
 }
 

@@ -126,6 +126,14 @@ protected:
         }
         return found;
     }
+    // alice starts her program without a sound device of the suite's own and logs in.
+    void AliceLogsInWithoutSound()
+    {
+        qunsetenv("MIREL_AUDIO_DEVICE");
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    }
     // Opens the main panel's menu and walks it with the keys, as a person does with the arrows.
     static void MenuKeys(const Person& who, const QStringList& keys)
     {
@@ -144,10 +152,7 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
 {
     if (!NoSoundCard())
         GTEST_SKIP() << "this machine has a sound device";
-    qunsetenv("MIREL_AUDIO_DEVICE");
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AliceLogsInWithoutSound());
     ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
@@ -175,6 +180,33 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
     QFile callsigLog(alice->DataRoot() + "Log/callsig.log");
     ASSERT_TRUE(callsigLog.open(QIODevice::ReadOnly)) << callsigLog.fileName().toStdString();
     EXPECT_TRUE(callsigLog.readAll().contains("Open log sucess"));
+}
+
+// Without a microphone the voice-clip button says so and is not left ticked as if it recorded.
+TEST_F(Devices, WithoutAMicrophoneTheVoiceClipButtonTellsSoAndStaysUnticked)
+{
+    if (!NoSoundCard())
+        GTEST_SKIP() << "this machine has a sound device";
+    ASSERT_NO_FATAL_FAILURE(AliceLogsInWithoutSound());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto voiceButton = [&] {
+        return alice->WaitNode([&](const Node& n) {
+            return n.window == chat.name && n.role == "check box" && n.description == U("发送录音");
+        });
+    };
+    for (int round = 0; round < 2; ++round) {
+        Press(*alice, voiceButton());
+        const Node box = Showing(*alice, U("请检测您的音频设备是否可用！"));
+        ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Confirm(*alice, box));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] { return Showing(*alice, U("请检测您的音频设备是否可用！"), 200).role.isEmpty(); },
+            5000 * e2e::Slowdown()));
+        const Node button = voiceButton();
+        ASSERT_FALSE(button.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        EXPECT_FALSE(button.Has("checked")) << "round " << round;
+    }
 }
 
 TEST_F(Devices, BobsLoginOpensTheMiniPortalAndAlicesVideoButtonTheSyntheticCamera)

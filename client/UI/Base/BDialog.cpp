@@ -3,6 +3,7 @@
 #include "client/UI/Base/ScreenInfo.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QExposeEvent>
 #include <QtGui/QMouseEvent>
@@ -133,6 +134,18 @@ void BDialog::placeOnScreen(QWidget* window, std::function<void()> place)
         return;
     }
     handle->installEventFilter(new PlaceWhenExposed(window, std::move(place)));
+}
+
+void BDialog::placeBeside(QWidget* dialog, QWidget* owner)
+{
+    auto* frame = qobject_cast<BDialog*>(dialog);
+    if (!frame || !owner)
+        return;
+    QPointer<QWidget> kept(owner);
+    placeOnScreen(frame, [frame, kept] {
+        if (kept)
+            frame->moveBesideRect(kept->frameGeometry());
+    });
 }
 
 void BDialog::moveBesideRect(QRect rect)

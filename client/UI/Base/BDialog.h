@@ -47,6 +47,9 @@ public:
     // screen already): the manager places a window when it maps it, over any position set before,
     // and only a position set afterwards is both where the window stands and what it reports.
     static void placeOnScreen(QWidget* window, std::function<void()> place);
+    // A shown dialog placed beside `owner` (the main panel, say) once it is mapped, where the
+    // owner cannot cover it; nothing for a window that is no BDialog or without an owner.
+    static void placeBeside(QWidget* dialog, QWidget* owner);
 
     // The form's work widget: the parent of the derived dialog's form.
     QWidget* mWorkWidget;

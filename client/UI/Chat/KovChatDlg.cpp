@@ -43,8 +43,7 @@ QString T(const char* text)
 QPixmap HeadPixmap(const QString& path, bool grey)
 {
     QPixmap picture;
-    const QString format = GetImageFormat(path);
-    picture.load(path, format.isEmpty() ? nullptr : format.toLatin1().constData());
+    LoadPixmapByFormat(path, picture);
     // No picture of its own (or one that does not load): the default head.
     if (picture.isNull())
         picture.load(GetFriendDefaultHeadPath());

@@ -253,6 +253,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -295,6 +296,7 @@ private:
     // File transfers: the notices (show, hold, record) and what frees a transfer's place.
     void ftShow(const QString& text);
     void ftShowOrHold(const QString& text);
+    void dropEmptyPartial(const QString& sessionId);
     void ftRecord(const QString& text);
     void ftForget(const QString& sessionId);
     bool sendHeldOffer(const MessageSendFile& request, QString& sessionId);

@@ -371,6 +371,25 @@ void KovChatDlg::deleteMatchingTransport(const QString& sessionId)
     }
 }
 
+void KovChatDlg::dropEmptyPartial(const QString& sessionId)
+{
+    // A receive that ends without the whole file keeps its partial file for a later offer of the
+    // same file to resume from; only a file that holds bytes can be resumed, so an empty one goes,
+    // with its resume record.
+    const QString path = GetPath(sessionId);
+    if (!path.endsWith(QLatin1String(".tmp")))
+        return;
+    const QFileInfo partial(path);
+    if (!partial.isFile() || partial.size() != 0)
+        return;
+    if (!QFile::remove(path)) {
+        RCS_LOG(1, "KovChatDlg::dropEmptyPartial", "%s", "the empty partial file stays");
+        return;
+    }
+    if (m_mapFtInvite.contains(sessionId))
+        Ft()->DeleteFileTransport(m_target, m_mapFtInvite.value(sessionId).m_strFileName, path);
+}
+
 void KovChatDlg::slotReAcceptFile(QString sessionId, QString path, unsigned long offset, RETRANSTYPE kind)
 {
     QFile::remove(path);
@@ -421,6 +440,7 @@ void KovChatDlg::slotCancelFile(QString key)
     if (removed == 0)
         return;
     Ft()->CancelFileTransfer(key);
+    dropEmptyPartial(key);
     m_mapFtName.remove(key);
     m_mapFtRecvPath.remove(key);
     Ft()->DelFtSession(key);
@@ -483,6 +503,8 @@ void KovChatDlg::RecvFtCloseNotify(const MessageCloseFileTransNotify& notify)
     const QString name = GetName(id);
     QString path = GetPath(id);
     fileTsTab->recvAcceptftClosedNotify(id);
+    if (code != QLatin1String("0"))
+        dropEmptyPartial(id);
     const bool active = isActiveWindow();
     if (code == QLatin1String("0")) {
         if (!path.isEmpty()) {

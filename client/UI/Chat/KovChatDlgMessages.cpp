@@ -227,6 +227,15 @@ void KovChatDlg::showEvent(QShowEvent* event)
     emit sigShowListFtMessage();
 }
 
+void KovChatDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A window that was open behind another shows what it held back as soon as it comes to the
+    // front, not only at its next show.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_listFtMessage.isEmpty())
+        emit sigShowListFtMessage();
+}
+
 void KovChatDlg::takeStoredUnread()
 {
     if (m_bStoredUnreadTaken || m_target.isEmpty() || m_bBlacklisted)

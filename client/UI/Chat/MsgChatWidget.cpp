@@ -338,7 +338,7 @@ void MsgChatWidget::appendRecvMessage(const CMessage& message, const QString& se
     if (time.isEmpty())
         time = FormatChatTime(Now());
     // Peer text is escaped in every branch, before emotion codes become pictures.
-    const QString renderedBody = ReplaceEmotionCodes(chatarea::BodyConversion(message.m_strBody), true);
+    const QString renderedBody = msgListWidget->shownText(id, message.m_strBody);
 
     if (!media.m_strSrcFile.isEmpty() || !media.m_strThumbnailFile.isEmpty()) {
         if (type == 2) {
@@ -453,8 +453,8 @@ void MsgChatWidget::appendGroupMessage(const QStringList& list)
         msgListWidget->appendNotify(list[2].toHtmlEscaped(), time, id);
         return;
     }
-    QString body = list[11].isEmpty() ? ReplaceEmotionCodes(chatarea::BodyConversion(list[2]), true)
-                                      : LocationBlock(list[10], list[11]);
+    QString body =
+        list[11].isEmpty() ? msgListWidget->shownText(id, list[2]) : LocationBlock(list[10], list[11]);
     if (list[13].toInt() == 1 && newArrival) {
         if (!body.isEmpty())
             body.prepend(QStringLiteral("<br/>"));

@@ -408,6 +408,10 @@ void ContactTreeView::mouseMoveEvent(QMouseEvent* event)
     QTreeView::mouseMoveEvent(event);
     const QModelIndex index = indexAt(event->pos());
     onMouseMove(index);
+    // The card of a friend's picture goes as soon as the pointer is over no friend row: no tool tip
+    // event comes over empty space or a section row that could hide it.
+    if (!index.isValid() || !index.parent().isValid())
+        emit iconTipRequested(QModelIndex(), false);
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (index.isValid() && index.parent().isValid() && index.data(kRoleCanSms).toBool() &&
         ShortMessageZone(visualRect(index)).contains(event->pos())) {

@@ -6,6 +6,7 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/core/GbkText.h"
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/pinyin/Pinyin.h"
 #include "client/logic/Login/CUser.h"
 
@@ -29,7 +30,9 @@ QPixmap SearchIcon(const QString& path, bool online)
     static QHash<QString, QPair<QPixmap, QPixmap>> cache;
     auto it = cache.find(path);
     if (it == cache.end()) {
-        const QIcon icon(path);
+        QPixmap head;
+        LoadPixmapByFormat(path, head);
+        const QIcon icon(head);
         if (cache.size() > 20000)
             cache.clear();
         it = cache.insert(

@@ -1,6 +1,7 @@
 #include "client/UI/Feed/FeedCommentItem.h"
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/ui_FeedCommentItem.h"
 
 #include <QtGui/QPainter>
@@ -25,7 +26,7 @@ void FeedCommentItem::setComment(const CFeedCmnt& comment)
     ui->labelName->setText(comment.GetCmntUserName() + QLatin1Char(':'));
     ui->labelTime->setText(FormatRelativeTime(comment.GetCmntTime()));
     QString plain;
-    ui->textBrowser->setText(LinkifyAccountMentions(comment.GetCmntDesc(), plain));
+    ui->textBrowser->setText(FeedHtml::TextHtml(comment.GetCmntDesc(), plain));
 }
 
 void FeedCommentItem::on_labelName_clicked()

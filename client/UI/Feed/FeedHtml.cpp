@@ -42,14 +42,17 @@ QString MediaHtml(const CFeedData& data, const QString& frameKey)
     const QString path = data.GetFeedMediaFilePath();
     const bool present = !path.isEmpty() && IsFileExist(path);
     switch (media.m_eType) {
-        case MultiMedia_Image:
-            if (present)
+        case MultiMedia_Image: {
+            // A large picture shows from its scaled copy, one past the bounds as the default picture.
+            const QString shown = present ? ShownPicturePath(path) : QString();
+            if (!shown.isEmpty())
                 return Tr("<br><a onfocus='this.blur()' href='image:mirel' target='_blank'><img "
                           "src='%1'></a>")
-                    .arg(Escape(path));
+                    .arg(Escape(shown));
             return Tr(
                 "<br><a onfocus='this.blur()' href='image:mirel' target='_blank'>"
                 "<img src='../Resources/Skins_1/Icon/btn_DefaultPic.png' /></a>");
+        }
         case MultiMedia_Audio:
             return Tr("<br><a onfocus='this.blur()' href='audio:mirel' target='_blank'>"
                       "<img src='../Resources/Template/images/play_01.png' /></a>") +
@@ -75,6 +78,16 @@ QString MediaHtml(const CFeedData& data, const QString& frameKey)
     }
 }
 
+QString TextHtml(const QString& text, QString& plain, bool lineBreaks)
+{
+    int leftOut = 0;
+    QString html = LinkifyAccountMentions(ShownTextPart(text, &leftOut), plain);
+    if (lineBreaks)
+        html.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+    html = BreakLongRuns(html, QString(QChar(0x200B)));
+    return leftOut > 0 ? html + QStringLiteral("……") : html;
+}
+
 void BuildFeedHtml(const CFeed& feed, QString& content, QString& origin)
 {
     // The emotion codes become pictures only with the table in place (read on first use).
@@ -83,16 +96,14 @@ void BuildFeedHtml(const CFeed& feed, QString& content, QString& origin)
     QString plain;
     if (!own.GetOriginFeedID().isEmpty()) {
         const CFeedData& from = feed.GetOriginPart();
-        const QString text =
-            Tr("<a style='color:#333;'>%1</a>").arg(LinkifyAccountMentions(from.GetFeedContent(), plain));
+        const QString text = Tr("<a style='color:#333;'>%1</a>").arg(TextHtml(from.GetFeedContent(), plain));
         const QString name = Tr("<a onfocus='this.blur()' href='mirel:%1' target='_blank' "
                                 "style='text-decoration:none;color:#b39ab2;'>@%2</a>")
                                  .arg(Escape(from.GetPublishUserID()), Escape(from.GetPublishUserName()));
         origin = name + text + MediaHtml(from, own.GetOriginFeedID());
     }
     plain.clear();
-    content = LinkifyAccountMentions(own.GetFeedContent(), plain) + MediaHtml(own, own.GetFeedID());
-    content.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+    content = TextHtml(own.GetFeedContent(), plain, true) + MediaHtml(own, own.GetFeedID());
 }
 
 QString LinkScheme(const QString& url)

@@ -24,6 +24,12 @@ QString Escape(const QString& text);
 // its size. frameKey names the video's frame picture (the id of the feed that owns the video).
 QString MediaHtml(const CFeedData& data, const QString& frameKey);
 
+// A feed's or a comment's text as LinkifyAccountMentions makes it, laid out in bounded time: at most
+// what a view shows of one message text (an ellipsis after a cut one), and zero-width spaces as
+// break points in long runs. With `lineBreaks` the escaped "<br/>" of a feed's own text is a line
+// break again.
+QString TextHtml(const QString& text, QString& plain, bool lineBreaks = false);
+
 // The content HTML of the feed, and for a repost the origin HTML (publisher mention, text and
 // medium of the reposted feed); origin is left as it is for a feed posted directly.
 void BuildFeedHtml(const CFeed& feed, QString& content, QString& origin);

@@ -159,9 +159,10 @@ void ViewBrodcast::initRepostText()
         m_strRepostPrefill.clear();
         return;
     }
-    m_strRepostPrefill = FeedHtml::Escape(QStringLiteral("//@") + own.GetPublishUserName() +
-                                          QLatin1Char('<') + own.GetPublishUserID() + QStringLiteral(">: ")) +
-                         ReplaceEmotionCodes(FeedHtml::Escape(own.GetFeedContent()), true);
+    m_strRepostPrefill =
+        FeedHtml::Escape(QStringLiteral("//@") + own.GetPublishUserName() + QLatin1Char('<') +
+                         own.GetPublishUserID() + QStringLiteral(">: ")) +
+        ReplaceEmotionCodes(FeedHtml::Escape(ShownTextPart(own.GetFeedContent(), nullptr)), true);
     ui->textEdit->clear();
     ui->textEdit->insertPlainText(QStringLiteral("\n"));
     ui->textEdit->insertHtml(m_strRepostPrefill);

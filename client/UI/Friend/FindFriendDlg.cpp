@@ -445,7 +445,8 @@ void FindFriendDlg::onEnterGroupAfterLookDetails(const QStringList& ids)
         open->activateWindow();
         return;
     }
-    const QString prompt = QStringLiteral("您将申请加入群\"") + groupId + QLatin1Char('"');
+    const QString prompt =
+        FindFriendWindows::JoinRequestPrompt(m_groups.value(groupId).group.m_strGroupName, groupId);
     QWidget* join = FindFriendWindows::instance()->CreateJoinRequestDlg(this, groupId, prompt, ids.at(1));
     if (!join)
         return;

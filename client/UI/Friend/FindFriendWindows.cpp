@@ -29,6 +29,11 @@ QWidget* FindFriendWindows::CreateSearchedGroupDlg(const GroupSearchItem&)
 
 void FindFriendWindows::SetGroupLogo(QWidget*, const CGroupDetail&) {}
 
+QString FindFriendWindows::JoinRequestPrompt(const QString& groupName, const QString& groupId)
+{
+    return QStringLiteral("您将申请加入群:") + (groupName.isEmpty() ? groupId : groupName);
+}
+
 QWidget* FindFriendWindows::CreateJoinRequestDlg(QWidget*, const QString&, const QString&, const QString&)
 {
     return nullptr;

@@ -28,6 +28,8 @@ public:
     virtual QWidget* CreateSearchedGroupDlg(const GroupSearchItem& item);
     // Gives a details dialog made above a changed group record (its logo).
     virtual void SetGroupLogo(QWidget* details, const CGroupDetail& group);
+    // The prompt of a join request dialog: the group by its name, or by its id when it has none.
+    static QString JoinRequestPrompt(const QString& groupName, const QString& groupId);
     // A new join request dialog of a fixed group, a child of parent, with its prompt and creator
     // text, not shown.
     virtual QWidget* CreateJoinRequestDlg(QWidget* parent, const QString& groupId, const QString& prompt,

@@ -1,6 +1,7 @@
 #include "client/UI/Friend/FriendDlgText.h"
 
 #include "client/core/DirectoryLayout.h"
+#include "client/core/KovPictureFunctions.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
@@ -24,7 +25,7 @@ QLabel* PlainLabel(const QString& text, QWidget* parent)
 void ShowHeadPicture(QLabel* label, const QString& path, int size)
 {
     QPixmap picture;
-    if (path.isEmpty() || !picture.load(path))
+    if (path.isEmpty() || !LoadPixmapByFormat(path, picture))
         picture.load(GetFriendDefaultHeadPath());
     if (!picture.isNull())
         label->setPixmap(picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));

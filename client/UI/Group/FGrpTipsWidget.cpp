@@ -31,6 +31,12 @@ FGrpTipsWidget* FGrpTipsWidget::instance()
     return card;
 }
 
+void FGrpTipsWidget::hideShown()
+{
+    if (card && card->isVisible())
+        card->hide();
+}
+
 void FGrpTipsWidget::destroyInstance()
 {
     delete card;

@@ -18,6 +18,8 @@ public:
     static FGrpTipsWidget* instance();
     // Deletes the card when one was made (the main window's end).
     static void destroyInstance();
+    // Hides the card when one was made and shows (makes none).
+    static void hideShown();
 
     void setHeadPic(const QString& path);
     void setName(const QString& text);

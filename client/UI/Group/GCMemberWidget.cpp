@@ -428,7 +428,7 @@ void GCMemberWidget::onGroupMemberFaceDownload(const QString& userId, const QStr
     QStandardItem* item = findMemberItem(userId);
     if (!item)
         return;
-    const bool usable = QFileInfo::exists(path) && QImage(path).format() != QImage::Format_Invalid;
+    const bool usable = IsImageFileValid(path);
     setHead(item, usable ? path : PanelDefaultHead(), "聊吧头像更新头像路径不合法");
 }
 

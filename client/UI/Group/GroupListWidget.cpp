@@ -1034,6 +1034,8 @@ void GroupListWidget::selectFriendAsFGroupMember(const QString& groupId, const Q
     picker->initData();
     picker->setTitle(TabTr("选择群成员"));
     picker->show();
+    // Beside the main panel, which may stay on top of it.
+    BDialog::placeBeside(picker, window());
     mSelectMemGroupId = groupId;
     mSelectMemDlgMap.insert(groupId, picker);
     connect(picker, &QObject::destroyed, this, &GroupListWidget::onRemoveSelectMemDlgMap);

@@ -433,7 +433,8 @@ void GroupSessionWidget::askToJoinLookedUp(const QStringList& ids)
         services.ApplyGroup(groupId, applicant, QString());
         return;
     }
-    const QString prompt = FrameTr("您将申请加入群\"") + groupId + QLatin1Char('"');
+    const QString prompt =
+        FindFriendWindows::JoinRequestPrompt(m_groupInfo.value(groupId).group.m_strGroupName, groupId);
     QWidget* join = FindFriendWindows::instance()->CreateJoinRequestDlg(
         nullptr, groupId, prompt, m_groupInfo.value(groupId).owner.m_strUserID);
     if (join) {

@@ -1,4 +1,5 @@
 #include "client/UI/Group/GroupTreeView.h"
+#include "client/core/KovPictureFunctions.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtGui/QHelpEvent>
@@ -280,7 +281,7 @@ QPixmap CachedPicture(const QString& path)
     const QString key = QStringLiteral("mirel-grouplist:") + path;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    picture.load(path);
+    LoadPixmapByFormat(path, picture);
     QPixmapCache::insert(key, picture);
     return picture;
 }

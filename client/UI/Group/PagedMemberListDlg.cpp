@@ -204,7 +204,7 @@ void PagedMemberListDlg::drawRows(int start, int end, bool firstFill)
         if (firstFill || !(m_radio || m_rowsPerPage == 10))
             LoadHeadPixmap(path, picture, kHeadFriend);
         else
-            picture.load(path);
+            LoadPixmapByFormat(path, picture);
         const QString name =
             person.name.isEmpty() ? (firstFill ? fallbackName(person) : person.userId) : person.name;
         const int first = m_radio ? 1 : 0;

@@ -326,6 +326,14 @@ bool KovMainWindow::eventFilter(QObject* watched, QEvent* event)
         keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
     }
+    // The head picture sits in a frame without mouse tracking, through which the pointer's moves
+    // never reach the window: the picture itself tells when the pointer is over it.
+    if (watched == labelTitleHead && outStackedWidget->currentIndex() == kMainPanel) {
+        if (type == QEvent::Enter || type == QEvent::MouseMove)
+            showOwnCard();
+        else if (type == QEvent::Leave)
+            hideCards();
+    }
     if (type == QEvent::MouseButtonPress) {
         hideCards();
         if (watched == titleStatusToolButton)
@@ -710,18 +718,10 @@ void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint p = event->pos();
-    if (MainWindowGeometry::kHeadHoverSpot.contains(p) && outStackedWidget->currentIndex() == kMainPanel) {
-        IndexTipsWidget* card = IndexTipsWidget::instance();
-        card->move(MainWindowGeometry::SelfCardPosition(frameGeometry(), card->width()));
-        QString face = Services().GetFacePath();
-        if (face.isEmpty())
-            face = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
-        card->setTipData(
-            {face, displayNameLabel->text(), lineEditAutograph->realText(), Services().GetUserID()});
-        card->show();
-    } else {
+    if (MainWindowGeometry::kHeadHoverSpot.contains(p) && outStackedWidget->currentIndex() == kMainPanel)
+        showOwnCard();
+    else
         hideCards();
-    }
     if (outStackedWidget->currentIndex() == kLoginPage)
         return;
     using MainWindowGeometry::Zone;
@@ -740,11 +740,23 @@ void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
         setCursor(shape);
 }
 
+void KovMainWindow::showOwnCard()
+{
+    IndexTipsWidget* card = IndexTipsWidget::instance();
+    card->move(MainWindowGeometry::SelfCardPosition(frameGeometry(), card->width()));
+    QString face = Services().GetFacePath();
+    if (face.isEmpty())
+        face = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
+    card->setTipData({face, displayNameLabel->text(), lineEditAutograph->realText(), Services().GetUserID()});
+    card->show();
+}
+
 void KovMainWindow::hideCards()
 {
     IndexTipsWidget* card = IndexTipsWidget::instance();
     if (card->isVisible())
         card->hide();
+    FGrpTipsWidget::hideShown();
 }
 
 bool KovMainWindow::anyMenuVisible() const

@@ -307,6 +307,7 @@ private:
     bool anyMenuVisible() const;
     // Out of the way: hidden to the tray, or minimised to the task bar when there is no tray.
     void minimiseAway();
+    void showOwnCard();
     void hideCards();
     int userSetting(const char* key, int configDefault);
 

@@ -995,6 +995,8 @@ void KovMainWindow::shareFriend(const QString& ref, const QString& origin)
         return;
     connect(fSendSelectDlg, &QObject::destroyed, this, &KovMainWindow::onFSendSelectDlgDestoryed);
     fSendSelectDlg->show();
+    // Beside the panel, which may stay on top of it.
+    BDialog::placeBeside(fSendSelectDlg, this);
 }
 
 void KovMainWindow::shareBroadcast(const QString& ref, const QString& origin)

@@ -148,6 +148,7 @@ void RecentRecordListWidget::loadRecentRecords()
         s.type = row.IDType;
         s.time = row.msgTime;
         s.text = SessionText(row);
+        s.receivers = row.receiversname;
         sessions << s;
     }
     m_sessions = sessions;
@@ -223,7 +224,13 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
         face = summary.GetFacePath();
     }
     int headKind = kHeadFriend;
-    if (!IsOneToOneSession(s.type)) {
+    if (s.type == kSessionOneToMany) {
+        // A send to many: the names of its receivers, as the friend list shows them now.
+        QStringList names;
+        for (const CFriendSummary& f : sendToManyFriends(s.id))
+            names << (f.GetShowName().isEmpty() ? f.m_strUserID : f.GetShowName());
+        name = names.isEmpty() ? s.receivers : names.join(QStringLiteral("，"));
+    } else if (!IsOneToOneSession(s.type)) {
         // A group or chat bar: its name and its logo, or the default head of its kind.
         const NoticeEnvironment& groups = NoticeEnvironment::Get();
         const CGroupSummary group = groups.GetGroupSummary(s.id);
@@ -297,6 +304,32 @@ void RecentRecordListWidget::blink()
             continue;
         item->setIcon(m_blinkOn ? off : item->data(Qt::UserRole + 3).value<QIcon>());
     }
+}
+
+QStringList RecentRecordListWidget::sendToManyReceivers(const QString& sessionId)
+{
+    QStringList ids;
+    for (const QString& part : sessionId.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString id = part.section(QLatin1Char('@'), 0, 0).trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+QList<CFriendSummary> RecentRecordListWidget::sendToManyFriends(const QString& sessionId)
+{
+    const NoticeEnvironment& people = NoticeEnvironment::Get();
+    QList<CFriendSummary> friends;
+    for (const QString& id : sendToManyReceivers(sessionId)) {
+        CFriendSummary f;
+        if (people.isFriend(id))
+            f = people.GetFriendSummaryInfo(id);
+        if (f.m_strUserID.isEmpty())
+            f.m_strUserID = id;
+        friends << f;
+    }
+    return friends;
 }
 
 void RecentRecordListWidget::openRow(QListWidgetItem* item)

@@ -96,6 +96,11 @@ public:
     bool isFlickering(const QString& id) const { return m_unread.value(id) > 0; }
     // The conversation ids of the rows, top first.
     QStringList rowIds() const;
+    // The user ids a send to many went to, from its session id (the ids joined by ",").
+    static QStringList sendToManyReceivers(const QString& sessionId);
+    // The friends of a send to many as the send-to-many window takes them: each receiver's
+    // summary, or one with only the user id for someone who is no friend.
+    static QList<CFriendSummary> sendToManyFriends(const QString& sessionId);
     QListWidget* list() const { return m_list; }
 
 public slots:
@@ -127,6 +132,7 @@ private:
         int type = 1;
         QString time;
         QString text;
+        QString receivers;  // the receivers' names a send to many was stored with
     };
     void showRows();
     void updateRow(QListWidgetItem* item, const Session& session);

@@ -1,5 +1,6 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 
+#include "client/UI/Base/BDialog.h"
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
@@ -13,8 +14,10 @@
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
 #include "client/UI/MainWindow/NoticeSoundPlayer.h"
+#include "client/UI/MainWindow/PanelWindows.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/DBMessage.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Notify/MessageBoxPlacement.h"
 #include "client/logic/Notify/PendingEvents.h"
@@ -481,9 +484,23 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
                     openEventAtOnce(group.m_strGroupID, 7);
             });
     // A double click in the recent list opens the conversation with what waits for it.
-    if (RecentRecordListWidget* recent = window->recentRecordWidget)
+    if (RecentRecordListWidget* recent = window->recentRecordWidget) {
         connect(recent, &RecentRecordListWidget::signal_onDoubleClickedRecentItem, m_events,
                 &PendingEvents::slot_onDoubleClickedRecentItem);
+        // An earlier send to many opens again, to the same friends, in the send-to-many window.
+        connect(recent, &RecentRecordListWidget::signal_onDoubleClickedRecentItem, this,
+                [this](const QString& id, int type, bool) {
+                    if (type != kSessionOneToMany)
+                        return;
+                    QWidget* dialog = PanelWindows::instance()->CreateSendToManyDlg(
+                        RecentRecordListWidget::sendToManyFriends(id));
+                    if (!dialog)
+                        return;
+                    dialog->show();
+                    BDialog::placeBeside(dialog, m_window);
+                    dialog->activateWindow();
+                });
+    }
     m_trayGeometry = [this] { return m_window->trayIcon ? m_window->trayIcon->geometry() : QRect(); };
     m_cursor = [] { return QCursor::pos(); };
     updateViews();
@@ -611,8 +628,7 @@ void MainWindowNotices::showOnlineToast(const QString& systemId, const QString& 
 void MainWindowNotices::setFeedButtonPicture(const QString& path)
 {
     QPixmap picture;
-    if (!LoadPixmapByFormat(path, picture))
-        picture.load(path);
+    LoadPixmapByFormat(path, picture);
     m_window->toolButtonGuangbo->setIcon(QIcon(picture));
 }
 
@@ -625,8 +641,7 @@ void MainWindowNotices::updateDownloadProgress(const DownloadProgressData& data)
 void MainWindowNotices::setTrayPicture(const TrayPicture& picture)
 {
     QPixmap pixmap;
-    if (!LoadPixmapByFormat(picture.path, pixmap))
-        pixmap.load(picture.path);
+    LoadPixmapByFormat(picture.path, pixmap);
     // A head or logo that does not load shows its kind's default picture; the file is left alone.
     if (pixmap.isNull() && picture.fallbackKind >= 0)
         LoadHeadPixmap(QString(), pixmap, picture.fallbackKind);

@@ -103,8 +103,6 @@ void NoticeListWidget::InsertNoticeItem(const NoticeItemInfo& info)
     // Names come from other users: the entry shows them as plain text.
     QPixmap picture;
     if (!LoadPixmapByFormat(info.iconPath, picture))
-        picture.load(info.iconPath);
-    if (picture.isNull())
         LoadPixmapByFormat(QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png"),
                            picture);
     item->setIcon(QIcon(picture));

@@ -52,6 +52,20 @@ QWidget* DefaultPanelWindows::CreateShortMessageDlg()
     return dialog;
 }
 
+QWidget* PanelWindows::CreateSendToManyDlg(const QList<CFriendSummary>&)
+{
+    return nullptr;
+}
+
+QWidget* DefaultPanelWindows::CreateSendToManyDlg(const QList<CFriendSummary>& receivers)
+{
+    // Not in short-message mode: the instant-message mode, with the input panel's picture,
+    // voice and video buttons.
+    auto* dialog = new FSendDlg(nullptr);  // deletes itself when it closes
+    dialog->setReceivers(receivers);
+    return dialog;
+}
+
 QWidget* DefaultPanelWindows::CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media)
 {
     // The picker sends the message's text and media itself to the friends chosen in it, and

@@ -5,7 +5,10 @@
 // nothing). Windows made here have no parent and delete themselves when they close.
 #pragma once
 
+#include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Message/CMessage.h"
+
+#include <QtCore/QList>
 
 class QDialog;
 class QWidget;
@@ -28,6 +31,9 @@ public:
     virtual QWidget* CreateInviteRegisterDlg() = 0;
     // A new short-message window, in short-message mode with the user's real-name section flag.
     virtual QWidget* CreateShortMessageDlg() = 0;
+    // A new send-to-many window for instant messages (text, picture, voice, video) to the friends
+    // given; null in the base.
+    virtual QWidget* CreateSendToManyDlg(const QList<CFriendSummary>& receivers);
     // A new share-target picker titled "选择分享对象" that will send message with media.
     virtual QWidget* CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media) = 0;
     // The broadcast window (one for the program), told first whether the user's microblog is
@@ -51,6 +57,7 @@ public:
     QDialog* CreateNetWorkSetDlg() override;
     QWidget* CreateInviteRegisterDlg() override;
     QWidget* CreateShortMessageDlg() override;
+    QWidget* CreateSendToManyDlg(const QList<CFriendSummary>& receivers) override;
     QWidget* CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media) override;
     QWidget* BroadcastWindow() override;
     QWidget* ProfileDialog() override;

@@ -102,8 +102,7 @@ void BChatDialog::showAddMemberButton(bool hideOthers)
 void BChatDialog::setHeadIcon(const QString& path, int grey, int mobile)
 {
     QPixmap head;
-    const QString format = GetImageFormat(path);
-    head.load(path, format.isEmpty() ? nullptr : format.toLatin1().constData());
+    LoadPixmapByFormat(path, head);
     if (head.isNull()) {
         ui.headPicLabel->setPixmap(QPixmap());
         return;

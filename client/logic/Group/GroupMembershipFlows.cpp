@@ -298,15 +298,30 @@ void CGroupMgr::Process_NewMemberGroupRst(const MemberInfoAdapter& adapter)
     const QString own = grouplogic::OwnUserId();
     const CGroupDetail stored = grouplogic::StoredDetail(groupId);
 
-    // The own application accepted.
+    // The own application accepted. The push lists the new member among its members; the user
+    // is told with his own record.
     if (stored.m_strProceeding == QLatin1String(kProceedingApply)) {
+        CGroupMemberDetail self = adapter.m_member;
+        for (const CGroupMemberDetail& m : adapter.m_members)
+            if (m.m_strUserID == own)
+                self = m;
+        if (self.m_strUserID.isEmpty())
+            self.m_strUserID = own;
+        if (self.m_nAffiliation == 0)
+            self.m_nAffiliation = Affiliation_Member;
         joined.m_nAffiliation = Affiliation_Member;
         joined.m_strProceeding = QStringLiteral("");
         joined.m_nMsgPolicy = 2;
         CGroup::Save2DB(joined);
-        CGroupMember::Save2DB(groupId, adapter.m_member);
+        CGroupMember::Save2DB(groupId, self);
+        CGroupSummary inserted = ToGroupSummary(joined);
+        inserted.m_nAffiliation = joined.m_nAffiliation;
+        InsertGroupSummary(inserted);
         RefreshGroupList(this);
-        emit Signal_New_Member(joined, adapter.m_member, QString::fromLatin1(kProceedingApply));
+        // The push names the group only: its introduction, tags and category come with its
+        // configuration, stored when the answer arrives.
+        CGroup(groupId).Request_GetConfig();
+        emit Signal_New_Member(joined, self, QString::fromLatin1(kProceedingApply));
         return;
     }
 

@@ -337,6 +337,34 @@ int XmppEngineImpl::SendStanza(const XmlElement* stanza)
     return XMPP_RETURN_OK;
 }
 
+namespace {
+
+// The most bytes of names, attributes and text below a stanza that its error answer copies.
+const size_t kMaxEchoedContent = 4096;
+
+// The bytes of the names, attribute values and texts below `element`, counted until they pass
+// `limit` (a deep tree is not walked to its end once it is too heavy).
+size_t ContentWeight(const XmlElement* element, size_t limit)
+{
+    size_t weight = 0;
+    for (const XmlChild* child = element->FirstChild(); child && weight <= limit;
+         child = child->NextChild()) {
+        if (child->IsText()) {
+            weight += child->AsText()->Text().size();
+            continue;
+        }
+        const XmlElement* inner = child->AsElement();
+        weight += inner->Name().LocalPart().size() + inner->Name().Namespace().size();
+        for (const XmlAttr* attr = inner->FirstAttr(); attr; attr = attr->NextAttr())
+            weight += attr->Name().LocalPart().size() + attr->Value().size();
+        if (weight <= limit)
+            weight += ContentWeight(inner, limit - weight);
+    }
+    return weight;
+}
+
+}  // namespace
+
 int XmppEngineImpl::SendStanzaError(const XmlElement* stanza, int condition, const std::string& text)
 {
     if (m_state == STATE_CLOSED)
@@ -351,11 +379,15 @@ int XmppEngineImpl::SendStanzaError(const XmlElement* stanza, int condition, con
         else
             reply.AddAttr(attr->Name(), attr->Value());
     }
-    for (const XmlChild* child = stanza->FirstChild(); child; child = child->NextChild()) {
-        if (child->IsText())
-            reply.AddText(child->AsText()->Text());
-        else
-            reply.AddElement(new XmlElement(*child->AsElement()));
+    // The original's content goes back with the error only while it is small: a peer's request of
+    // megabytes is not sent back whole (the id tells the peer which request failed).
+    if (ContentWeight(stanza, kMaxEchoedContent) <= kMaxEchoedContent) {
+        for (const XmlChild* child = stanza->FirstChild(); child; child = child->NextChild()) {
+            if (child->IsText())
+                reply.AddText(child->AsText()->Text());
+            else
+                reply.AddElement(new XmlElement(*child->AsElement()));
+        }
     }
     if (condition >= 0 && condition < static_cast<int>(sizeof(kStanzaErrors) / sizeof(kStanzaErrors[0]))) {
         const StanzaErrorInfo& info = kStanzaErrors[condition];

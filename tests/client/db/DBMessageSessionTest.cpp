@@ -73,7 +73,12 @@ TEST_F(Sessions, DeletesByType)
               1);
     ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionFriend, "", "t3")), 1);
     ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s2", kSessionFriend, "", "t4")), 1);
+    // A send to one friend has his id as its sessionID.
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s2", kSessionOneToMany, "", "t5")), 1);
 
+    // Type 3: only the send to many, not the friend's own conversation.
+    EXPECT_EQ(DBMessage::DB_MSG_DeleteMsgSessionRecord(kAccount, "", "s2", kSessionOneToMany), 1);
+    EXPECT_EQ(Sessions_(All()), QStringList({"s1/4", "s1/4", "s1/1", "s2/1"}));
     // Type 4: only the entry of that group and type.
     EXPECT_EQ(DBMessage::DB_MSG_DeleteMsgSessionRecord(kAccount, "g1", "s1", kSessionGroupMember), 1);
     EXPECT_EQ(Sessions_(All()), QStringList({"s1/4", "s1/1", "s2/1"}));

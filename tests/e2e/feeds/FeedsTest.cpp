@@ -189,20 +189,7 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
         },
         30000 * e2e::Slowdown()))
         << e2e::Describe(bob->Tree()).toStdString();
-    {
-        // The row's name is painted by the widget laid over it, its check box at its left.
-        const Node row = bob->WaitNode(
-            [&](const Node& n) { return n.window == pick && n.role == "table cell" && n.name == "Alice"; });
-        ASSERT_FALSE(row.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-        bob->Raise(row);
-        e2e::input::Click(QPoint(row.rect.x() + 32, row.Centre().y()));
-        const Node ok = bob->WaitNode([&](const Node& n) {
-            return n.window == pick && n.role == "push button" && n.name == U("确定");
-        });
-        ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-        bob->Raise(ok);
-        e2e::input::Click(ok.Centre());
-    }
+    ASSERT_NO_FATAL_FAILURE(e2e::ShareWith(*bob, pick, "Alice"));
     const Node shared = e2e::OpenChat(*alice, "Bob");
     ASSERT_FALSE(shared.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const auto copy = e2e::WaitCopy(

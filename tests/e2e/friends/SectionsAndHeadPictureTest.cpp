@@ -3,8 +3,8 @@
 // says so as she types and stays open on "确定"; a free name makes the section, and renaming it to
 // the taken name is refused the same way. She changes her head picture with "更换头像" of her own
 // profile: a system portrait chosen in the avatar chooser shows in the profile and on the main
-// panel. Read as a screen reader reads the windows and from screen
-// grabs.
+// panel, in bob's friend list at once, and after their next logins again. Read as a screen reader
+// reads the windows and from screen grabs.
 #include "tests/e2e/ChatSteps.h"
 
 #include <gtest/gtest.h>
@@ -27,24 +27,38 @@ QString Tree(const Person& who)
     return e2e::Describe(who.Tree());
 }
 
-// Whether a head picture is the third system portrait, the green one: green outweighs red and
-// blue on average (the default head is grey, the operator's picture warm).
-bool Green(const QImage& picture)
+// Whether one colour channel of a picture (0 red, 1 green, 2 blue) outweighs the other two on
+// average.
+bool Outweighs(const QImage& picture, int channel)
 {
     if (picture.isNull())
         return false;
-    qint64 red = 0;
-    qint64 green = 0;
-    qint64 blue = 0;
+    qint64 sums[3] = {0, 0, 0};
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
-            red += c.red();
-            green += c.green();
-            blue += c.blue();
+            sums[0] += c.red();
+            sums[1] += c.green();
+            sums[2] += c.blue();
         }
     const qint64 n = qint64(picture.width()) * picture.height();
-    return (green - red) / n > 20 && (green - blue) / n > 20;
+    for (int other = 0; other < 3; ++other)
+        if (other != channel && (sums[channel] - sums[other]) / n <= 20)
+            return false;
+    return true;
+}
+
+// Whether a head picture is the third system portrait, the green one (the default head is grey,
+// the operator's picture warm).
+bool Green(const QImage& picture)
+{
+    return Outweighs(picture, 1);
+}
+
+// Whether a head picture is the blue picture of alice's own folder.
+bool Blue(const QImage& picture)
+{
+    return Outweighs(picture, 2);
 }
 
 class SectionsAndHeadPicture : public e2e::TwoPeople
@@ -55,6 +69,15 @@ protected:
         ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
         alice->Arrange(0);
         ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    }
+
+    // Bob, her friend, logs in beside her, then she does.
+    void WithBobLogIn()
+    {
+        ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+        bob->Arrange(1);
+        ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(LogIn());
     }
 
     // The friend list's section row whose name starts with `name` (the name is followed by its
@@ -148,6 +171,19 @@ protected:
         return screen.Grab(head.rect);
     }
 
+    // The upper part of the head picture of the friend row named `name` in who's friend list (a
+    // 36 x 36 picture 10 pixels into the row, its badge at its lower right); a null picture without
+    // the row.
+    QImage RowHead(const Person& who, const QString& name) const
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name), 2000);
+        if (row.role.isEmpty())
+            return QImage();
+        who.Raise(row);
+        const QRect head(row.rect.topLeft() + QPoint(14, 12), QSize(28, 14));
+        return screen.Grab(head);
+    }
+
     // The head picture of the main panel's title (a 40 x 40 picture of the first window).
     QImage PanelHead() const
     {
@@ -196,7 +232,8 @@ TEST_F(SectionsAndHeadPicture, ASectionMayNotTakeTheNameOfAnotherWhenMadeOrRenam
 
 TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnThePanel)
 {
-    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(WithBobLogIn());
+    EXPECT_FALSE(Green(RowHead(*bob, U("Alice"))));
     // Her picture until then is the operator's (not green).
     ASSERT_FALSE(PanelHead().isNull()) << Tree(*alice).toStdString();
     EXPECT_FALSE(Green(PanelHead()));
@@ -234,7 +271,60 @@ TEST_F(SectionsAndHeadPicture, AHeadPictureChosenInTheOwnProfileShowsThereAndOnT
     screen.Shot("own-head-changed");
     EXPECT_TRUE(Green(ProfileHead()));
     EXPECT_TRUE(mireltest::WaitFor([&] { return Green(PanelHead()); }, 10000 * e2e::Slowdown()));
+    // Bob's friend list shows her new head at once.
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(RowHead(*bob, U("Alice"))); }, 20000 * e2e::Slowdown()))
+        << Tree(*bob).toStdString();
+    screen.Shot("friend-head-changed");
+
+    // The next login of each of them shows it again.
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(PanelHead()); }, 20000 * e2e::Slowdown()));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Green(RowHead(*bob, U("Alice"))); }, 20000 * e2e::Slowdown()))
+        << Tree(*bob).toStdString();
+    screen.Shot("heads-after-logins");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+// A picture of her own folder chosen with "本地照片" is uploaded: bob's friend list shows it at
+// once, and her own panel after her next login.
+TEST_F(SectionsAndHeadPicture, AHeadPictureFromALocalPictureReachesTheFriendAndTheNextLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(WithBobLogIn());
+    const QString picture = alice->Home() + "/me.png";
+    {
+        QImage image(120, 120, QImage::Format_RGB32);
+        image.fill(QColor(20, 40, 230));
+        ASSERT_TRUE(image.save(picture, "PNG"));
+    }
+    ASSERT_FALSE(OpenOwnProfile().role.isEmpty()) << Tree(*alice).toStdString();
+    ASSERT_TRUE(Press(U("我的资料"), U("更换头像")));
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("更换头像"))).role.isEmpty())
+        << Tree(*alice).toStdString();
+    ASSERT_TRUE(Press(U("更换头像"), U("本地照片"))) << Tree(*alice).toStdString();
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("选择图片"))).role.isEmpty())
+        << Tree(*alice).toStdString();
+    e2e::input::Type(picture);
+    e2e::input::Key("Return");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(e2e::Role("dialog", U("选择图片"))); },
+                                   10000 * e2e::Slowdown()));
+    ASSERT_TRUE(Press(U("更换头像"), U("确定")));
+    EXPECT_FALSE(InTitled(U("我的资料"), e2e::Role("label", U("头像已更换")), 30000).role.isEmpty())
+        << Tree(*alice).toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Blue(RowHead(*bob, U("Alice"))); }, 30000 * e2e::Slowdown()))
+        << Tree(*bob).toStdString();
+    screen.Shot("uploaded-head-at-friend");
+
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_TRUE(mireltest::WaitFor([&] { return Blue(PanelHead()); }, 20000 * e2e::Slowdown()));
+    screen.Shot("uploaded-head-after-login");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }
 
 }  // namespace sectionscase

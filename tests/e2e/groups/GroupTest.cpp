@@ -76,7 +76,9 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     screen.Shot("group-created");
     ASSERT_TRUE(Press(*alice, U("创建群"), U("添加成员"))) << Tree(*alice);
 
-    // The picker lists her friends; bob ticked shows among the chosen.
+    // The picker opens beside her panel, where she sees it; it lists her friends; bob ticked shows
+    // among the chosen.
+    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择群成员"), 20000)) << Tree(*alice);
     ASSERT_FALSE(PlacedWindow(*alice, U("选择群成员"), 20000).role.isEmpty()) << Tree(*alice);
     ASSERT_NO_FATAL_FAILURE(Tick(*alice, U("选择群成员"), "Bob"));
     EXPECT_FALSE(InTitled(*alice, U("选择群成员"), LabelHas(U("已选择 1 位好友"))).role.isEmpty())

@@ -357,6 +357,9 @@ TEST_F(GroupsInUse, AJoinRequestGoesWithItsWindowAndItsAcceptanceNamesTheGroup)
     const QString request = U("添加群");
     ASSERT_FALSE(InTitled(*carol, request, LabelHas(U("需要验证你的身份")), 20000).role.isEmpty())
         << Tree(*carol);
+    // The request names the group by its name.
+    EXPECT_FALSE(InTitled(*carol, request, LabelHas(U("您将申请加入群:Quiet Readers"))).role.isEmpty())
+        << Tree(*carol);
     const Node text = InTitled(*carol, request, e2e::Role("text"));
     ASSERT_FALSE(text.role.isEmpty()) << Tree(*carol);
     carol->Raise(text);

@@ -1,7 +1,8 @@
 // The operator program keeps what it answered: messages to an absent account that it acknowledged
 // to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
 // did not acknowledge it comes again at that client's next login after a restart, and a friend
-// request waits for its answer across restarts.
+// request waits for its answer across restarts. What its database refused is answered as failed
+// and is not there, before or after a restart.
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
@@ -9,6 +10,9 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -18,6 +22,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <signal.h>
+#include <sqlite3.h>
 
 namespace restarttest {
 
@@ -86,9 +91,9 @@ bool TokenLogIn(quint16 port, const QByteArray& jid, const QByteArray& token)
     return in.contains("<success");
 }
 
-// One HTTPS request to the authentication server; the answer's body.
-QByteArray AuthRequest(quint16 port, const QString& caFile, const QByteArray& method, const QByteArray& path,
-                       const QByteArray& body)
+// One HTTPS request to a server of the operator, with further header lines; the whole answer.
+QByteArray HttpsRequest(quint16 port, const QString& caFile, const QByteArray& method, const QByteArray& path,
+                        const QByteArray& body, const QByteArray& headers = QByteArray())
 {
     QSslSocket socket;
     QSslConfiguration tls = socket.sslConfiguration();
@@ -97,13 +102,43 @@ QByteArray AuthRequest(quint16 port, const QString& caFile, const QByteArray& me
     socket.connectToHostEncrypted("127.0.0.1", port);
     if (!socket.waitForEncrypted(10000))
         return QByteArray();
-    socket.write(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+    socket.write(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray in;
-    while (socket.waitForReadyRead(10000))
+    while (socket.waitForReadyRead(20000))
         in += socket.readAll();
+    return in;
+}
+
+// One HTTPS request to the authentication server; the answer's body.
+QByteArray AuthRequest(quint16 port, const QString& caFile, const QByteArray& method, const QByteArray& path,
+                       const QByteArray& body)
+{
+    const QByteArray in = HttpsRequest(port, caFile, method, path, body);
     return in.mid(in.indexOf("\r\n\r\n") + 4);
 }
+
+// Holds the write lock of the program's database while it lives: every change the program asks
+// of it is refused (after the database's wait for a lock).
+class DatabaseLock
+{
+public:
+    explicit DatabaseLock(const QString& file)
+    {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) == SQLITE_OK)
+            m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~DatabaseLock()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
 
 QByteArray Sha256Hex(const QByteArray& text)
 {
@@ -280,4 +315,96 @@ TEST(MirelOperatorRestart, TheXmppLoginTakesTheLiveTokensOfTheAuthenticationServ
         if (db.open(QIODevice::ReadOnly))
             EXPECT_FALSE(db.readAll().contains(fresh)) << file;
     }
+}
+
+TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere)
+{
+    mireltest::TempFolder tmp;
+    Program op(tmp.Path());
+    ASSERT_TRUE(op.Start());
+    const QString ca = tmp.Path() + "/tls/ca.pem";
+    // Alice's token is live: her login issues the demo account's one.
+    const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>" +
+                             Sha256Hex("alice" + Sha256Hex("alice-password") + "r1") + "</secinfo></root>";
+    ASSERT_FALSE(AuthRequest(op.Port("auth"), ca, "POST", "/quelor/login.do", login).startsWith("<root>"));
+    const QByteArray aliceId = "8000000001";
+    const QByteArray authorization =
+        "Authorization: Basic " + QByteArray("alice:alice-token").toBase64() + "\r\n";
+    const QByteArray cabAuthorization =
+        "Authorization: Basic " + (aliceId + ":alice-token").toBase64() + "\r\n";
+    // The friends in alice's lists at the address book ("" when it did not answer).
+    const auto friendsOfAlice = [&] {
+        const QByteArray answer =
+            HttpsRequest(op.Port("cab"), ca, "GET", "/v1/profiles/all/friends/v2?WithBLK=1", QByteArray(),
+                         cabAuthorization);
+        QByteArray ids;
+        if (!answer.startsWith("HTTP/1.1 200 "))
+            return ids;
+        const QJsonObject list = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        for (const QJsonValue& l : list.value("LMs").toArray())
+            for (const QJsonValue& id : l.toObject().value("FriendIDs").toArray())
+                ids += id.toString().toUtf8() + " ";
+        return ids;
+    };
+    ASSERT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
+    {
+        Client alice(op.XmppPort(), "alice", "alice-password");
+        Client carol(op.XmppPort(), "carol", "carol-password");
+        ASSERT_TRUE(alice.LoggedIn() && carol.LoggedIn());
+        alice.Send("<presence type='subscribe' to='carol@mirel.test' id='s1'/>");
+        ASSERT_TRUE(alice.ReadUntil("id=\"s1\"").contains("type=\"result\""));
+        ASSERT_TRUE(carol.ReadUntil("subscribe").contains("alice@mirel.test"));
+
+        DatabaseLock lock(tmp.Path() + "/operator.db");
+        ASSERT_TRUE(lock.Held());
+        // A message to bob, who is away, and carol's yes to alice's request.
+        alice.Send(Message(1));
+        carol.Send("<presence type='subscribed' to='alice@mirel.test' id='s2'/>");
+        const QByteArray refused = alice.ReadUntil("id=\"m1\"", 30000);
+        EXPECT_TRUE(refused.contains("internal-server-error")) << refused.constData();
+        EXPECT_FALSE(refused.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\"")) << refused.constData();
+        // One to carol, who is here: she does not get it, now or at her next login.
+        alice.Send("<message type='chat' to='carol@mirel.test' id='c1'><body>c1</body></message>");
+        const QByteArray toCarol = alice.ReadUntil("id=\"c1\"", 30000);
+        EXPECT_EQ(toCarol.count("internal-server-error"), 2) << toCarol.constData();
+        EXPECT_FALSE(carol.ReadUntil("id=\"c1\"", 500).contains("id=\"c1\""));
+        const QByteArray answered = carol.ReadUntil("id=\"s2\"", 30000);
+        EXPECT_TRUE(answered.contains("internal-server-error")) << answered.constData();
+        EXPECT_FALSE(alice.ReadUntil("subscribed", 500).contains("type=\"subscribed\""));
+        // The friendship is not in the address book's memory either.
+        EXPECT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
+        // An upload gets no address the program would not know after a restart.
+        const QByteArray document =
+            "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
+            "a.txt</contentName><contentSize>5</contentSize></uploadContentInfo>"
+            "</uploadFileForURL>";
+        const QByteArray body =
+            "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"a.txt\"\r\n\r\nhello\r\n--B--\r\n";
+        const QByteArray upload =
+            HttpsRequest(op.Port("upload"), ca, "POST", "/lumeriaApp/extIntf/IUploadAndDownload", body,
+                         authorization + "Content-Type: multipart/related; boundary=B\r\n");
+        EXPECT_TRUE(upload.startsWith("HTTP/1.1 500 ")) << upload.constData();
+        EXPECT_FALSE(upload.contains("downloadUrl"));
+    }
+    // Once the database takes changes again, so does the program.
+    {
+        Client alice(op.XmppPort(), "alice", "alice-password");
+        ASSERT_TRUE(alice.LoggedIn());
+        alice.Send(Message(2));
+        EXPECT_TRUE(alice.ReadUntil("id=\"m2\"").contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m2\""));
+    }
+    ASSERT_TRUE(op.Stop());
+    ASSERT_TRUE(op.Start());
+    Client bob(op.XmppPort(), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray got = bob.ReadUntil("id=\"p1\"");
+    EXPECT_TRUE(got.contains("id=\"m2\"")) << got.constData();
+    EXPECT_FALSE(got.contains("id=\"m1\"")) << got.constData();
+    Client carol(op.XmppPort(), "carol", "carol-password");
+    ASSERT_TRUE(carol.LoggedIn());
+    carol.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_FALSE(carol.ReadUntil("id=\"p2\"").contains("id=\"c1\""));
+    EXPECT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
 }

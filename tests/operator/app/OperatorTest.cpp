@@ -108,8 +108,12 @@ TEST(MirelOperator, DemoAccountsSeeEachOthersPresenceAndTheSecretaryAnswers)
     EXPECT_TRUE(
         bob.ReadUntil("</presence>").contains("<presence from=\"alice@mirel.test\"><show>online</show>"));
 
+    // alice, with her two unread mails, has had the mail service's new-mail notice at her login.
+    EXPECT_TRUE(
+        alice.ReadUntil("</presence>").contains("<message type=\"im-em\" from=\"mailservice@mirel.test\""));
+
     alice.Send("<message type='chat' id='s1' to='10000@mirel.test'><body>hi</body></message>");
-    const QByteArray answer = alice.ReadUntil("</body></message>");
+    const QByteArray answer = alice.ReadUntil("from=\"10000@mirel.test\" to=\"alice@mirel.test\"><body>");
     EXPECT_TRUE(answer.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"s1\" from=\"10000@mirel.test\""))
         << answer.constData();
     EXPECT_TRUE(answer.contains("from=\"10000@mirel.test\" to=\"alice@mirel.test\"><body>"))

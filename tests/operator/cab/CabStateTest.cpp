@@ -1,7 +1,8 @@
 // What the address-book server keeps in the operator's database and hands out again after a
 // restart (profile, privacy choices, memos, friendships made by requests), the compact profile's
 // "N" as the signature, and the friend list that a friend's profile change makes changed for
-// everybody who lists him.
+// everybody who lists him; a change the database refuses is answered as failed and undone; the head
+// picture a user takes.
 #include "operator/cab/CabServer.h"
 #include "operator/common/OperatorStore.h"
 
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 #include <memory>
 
@@ -163,4 +167,130 @@ TEST(CabServerState, AnApprovalNobodyAskedForChangesNothing)
     EXPECT_TRUE(cab.server.HasFriend("carol", "bob"));
     EXPECT_TRUE(cab.server.HasFriend("bob", "carol"));
     EXPECT_FALSE(cab.server.HasRequest("bob", "carol"));
+}
+
+TEST(CabServerState, AChangeTheDatabaseRefusesIsAnsweredAsFailedAndUndoneInMemory)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    cab.server.RecordSubscription("alice", "carol", "subscribe");
+    // Another connection holds the database's write lock: every change of the server is refused.
+    mirelpeers::OperatorStore locker;
+    QString error;
+    ASSERT_TRUE(locker.Open(tmp.Path() + "/operator.db", &error)) << error.toStdString();
+    ASSERT_TRUE(locker.BeginBatch());
+    ASSERT_TRUE(locker.Put("lock", QJsonObject{{"held", true}}));
+
+    cab.Ask("81", "PUT", "/v1/friendmemos",
+            QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", "82"}, {"DisplayName", "Bobby"}}}}},
+            500);
+    EXPECT_EQ(cab.server.MemoName("81", "82"), "");
+    // Carol's yes to alice's request: not kept, and the request still waits for it.
+    cab.server.RecordSubscription("carol", "alice", "subscribed");
+    EXPECT_FALSE(cab.server.HasFriend("alice", "carol"));
+    EXPECT_FALSE(cab.server.HasFriend("carol", "alice"));
+    ASSERT_TRUE(locker.CommitBatch());
+
+    cab.server.RecordSubscription("carol", "alice", "subscribed");
+    EXPECT_TRUE(cab.server.HasFriend("alice", "carol"));
+}
+
+namespace {
+
+QByteArray PictureBytes(const QColor& colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+// A head picture alice takes in her profile (a built-in portrait, or a picture she uploaded) is
+// what her own profile, her friends' lists and profiles and the photo address give, after a
+// restart too; her friends' lists count it as a change; a picture that is not her own upload is
+// refused and changes nothing.
+TEST(CabServerState, AHeadPictureTakenInTheProfileIsWhatEveryoneGetsAfterARestartToo)
+{
+    mireltest::TempFolder tmp;
+    const QByteArray green = PictureBytes(Qt::green);
+    const QString upload = QStringLiteral("https://127.0.0.1:1/download?fileid=7.png&key=k");
+    QStringList told;
+    const auto install = [&](Cab& cab) {
+        cab.server.SetPhotoSource([&](const QString& account, const QString& sysId, const QString& address) {
+            // Only alice uploaded anything: her green picture, and a file that is no picture.
+            if (account != "alice" || sysId != "81")
+                return QByteArray();
+            return address == upload          ? green
+                   : address.endsWith("text") ? QByteArray("not a picture")
+                                              : QByteArray();
+        });
+        cab.server.SetPhotoObserver([&](const QString& account) { told << account; });
+    };
+    const auto own = [](Cab& cab) {
+        return cab.Ask("81", "GET", "/v1/profiles/me")
+            .value("PrivateProfile")
+            .toObject()
+            .value("PhotoURL")
+            .toString();
+    };
+    const auto change = [](Cab& cab, const QString& url, int status = 200) {
+        return cab.Ask("81", "PUT", "/v1/profiles/me",
+                       QJsonObject{{"PrivateProfile", QJsonObject{{"PhotoURL", url}}}}, status);
+    };
+    QString uploadedPath;
+    {
+        Cab cab(tmp.Path());
+        install(cab);
+        const QString first = own(cab);
+        const QJsonObject heldList = cab.FriendList("82");
+        EXPECT_EQ(change(cab, "PortraitID_3").value("PhotoURL").toString(), "PortraitID_3");
+        EXPECT_EQ(told, QStringList{"alice"});
+        EXPECT_EQ(own(cab), "PortraitID_3");
+        const QJsonObject list = cab.FriendList("82", HeldStamps(heldList));
+        ASSERT_EQ(list.value("FPs").toArray().size(), 1);
+        EXPECT_EQ(list.value("FPs").toArray()[0].toObject().value("PU").toString(), "PortraitID_3");
+
+        // Her upload: a photo address of her own, which serves the picture.
+        uploadedPath = change(cab, upload).value("PhotoURL").toString();
+        EXPECT_TRUE(uploadedPath.startsWith("/v1/photos/profiles?PhotoID=81")) << uploadedPath.toStdString();
+        EXPECT_NE(uploadedPath, first);
+        EXPECT_EQ(told, (QStringList{"alice", "alice"}));
+        // Refused: an address that is no upload of hers, a file that is no picture, a portrait name
+        // that is not one; her picture stays.
+        for (const QString& refused : {QStringLiteral("http://elsewhere/x.png"), upload + "text",
+                                       QStringLiteral("PortraitID_../../x")})
+            change(cab, refused, 400);
+        EXPECT_EQ(told.size(), 2);
+        EXPECT_EQ(own(cab), uploadedPath);
+    }
+    Cab cab(tmp.Path());
+    EXPECT_EQ(own(cab), uploadedPath);
+    EXPECT_EQ(cab.FriendProfile("82", "81").value("PU").toString(), uploadedPath);
+    EXPECT_EQ(cab.Ask("82", "GET", "/v1/profiles/alice")
+                  .value("PublicProfile")
+                  .toObject()
+                  .value("PhotoURL")
+                  .toString(),
+              uploadedPath);
+    mirelpeers::HttpPeerRequest request;
+    request.method = "GET";
+    request.target = uploadedPath.toUtf8();
+    request.headers.insert("authorization", "Basic " + QByteArray("82:token").toBase64());
+    const mirelpeers::HttpPeerAnswer photo = cab.server.Handle(request);
+    EXPECT_EQ(photo.status, 200);
+    EXPECT_EQ(photo.body, green);
+    EXPECT_EQ(photo.contentType, "image/png");
+    // Bob, who chose none, still has the operator's picture.
+    request.target = "/v1/photos/profiles?PhotoID=82";
+    EXPECT_EQ(cab.server.Handle(request).body, mirelpeers::CabServer::PhotoBytes());
+    QString name, picture, signature;
+    ASSERT_TRUE(cab.server.PersonOf("alice", &name, &picture, &signature));
+    EXPECT_EQ(name, "Alice");
+    EXPECT_EQ(picture, uploadedPath);
+    EXPECT_FALSE(cab.server.PersonOf("nobody", &name, &picture, &signature));
 }

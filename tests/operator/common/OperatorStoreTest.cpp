@@ -175,6 +175,43 @@ TEST(OperatorStore, ABatchIsCommittedAtItsEndOrWithAnotherThreadsChange)
     EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 5);
 }
 
+// A change the database refuses fails its batch: what the batch changed since its last commit is
+// rolled back, its further changes are refused, and CommitBatch says so; what a Flush committed
+// before stays, and the next batch starts afresh.
+TEST(OperatorStore, ARefusedChangeFailsItsBatchAndTheBatchKeepsNothingAfterIt)
+{
+    mireltest::TempFolder tmp;
+    const QString file = tmp.FilePath("operator.db");
+    QString error;
+    OperatorStore store, reader, locker;
+    ASSERT_TRUE(store.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(reader.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(locker.Open(file, &error)) << error.toStdString();
+    const QString bob = "bob@mirel.test";
+
+    ASSERT_TRUE(store.BeginBatch());
+    EXPECT_GT(store.Enqueue(bob, "m1", "<message/>", false), 0);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(reader.QueueSize(bob), 1);
+    const qint64 kept = store.KeptWrites();
+    // Another connection holds the database's write lock: the next change is refused.
+    ASSERT_TRUE(locker.BeginBatch());
+    ASSERT_TRUE(locker.Put("other", QJsonObject{{"x", 1}}));
+    EXPECT_EQ(store.Enqueue(bob, "m2", "<message/>", false), 0);
+    ASSERT_TRUE(locker.CommitBatch());
+    EXPECT_EQ(store.Enqueue(bob, "m3", "<message/>", false), 0) << "the failed batch takes nothing more";
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.KeptWrites(), kept);
+    EXPECT_EQ(store.BatchWrites(), kept + 2);
+    EXPECT_FALSE(store.CommitBatch());
+    EXPECT_EQ(reader.QueueSize(bob), 1);
+
+    ASSERT_TRUE(store.BeginBatch());
+    EXPECT_GT(store.Enqueue(bob, "m4", "<message/>", false), 0);
+    EXPECT_TRUE(store.CommitBatch());
+    EXPECT_EQ(reader.QueueSize(bob), 2);
+}
+
 TEST(OperatorData, DemoAccountsOnTheFirstStartOnlyAndEachAccountKeepsItsSystemId)
 {
     mireltest::TempFolder tmp;

@@ -1,11 +1,16 @@
 // The upload server's downloads: a stored file is served to whoever has its download address (it
-// carries the file's key) or a user's credentials, and to nobody who only counts the file ids.
+// carries the file's key) or its uploader's credentials, and to nobody who only counts the file
+// ids. A user's credentials reach his own tasks and files only, and an upload the server cannot
+// store is refused and logged.
 #include "operator/upload/UploadServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
 
@@ -31,6 +36,41 @@ QByteArray Exchange(int port, const QByteArray& bytes)
         in += socket.readAll();
     }
     return in + socket.readAll();
+}
+
+QByteArray Basic(const QByteArray& user, const QByteArray& token)
+{
+    return "Basic " + (user + ":" + token).toBase64();
+}
+
+QByteArray Post(int port, const QByteArray& path, const QByteArray& authorization, const QByteArray& body,
+                const QByteArray& headers = QByteArray())
+{
+    return Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + authorization +
+                              "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+                              "\r\n\r\n" + body);
+}
+
+// The address request of one file of the account; the file goes inline when `inlineBytes` is not
+// null, else only its size is named and its bytes go to the redirection address.
+QByteArray UploadRequest(int port, const QByteArray& authorization, const QByteArray& account,
+                         const QByteArray& name, qint64 size, const QByteArray& inlineBytes)
+{
+    const QByteArray document = "<uploadFileForURL><account>" + account +
+                                "</account><uploadContentInfo><contentName>" + name +
+                                "</contentName><contentSize>" + QByteArray::number(size) +
+                                "</contentSize></uploadContentInfo></uploadFileForURL>";
+    QByteArray body = "--B\r\nContent-Type: text/xml\r\n\r\n" + document;
+    if (!inlineBytes.isNull())
+        body += "\r\n--B\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + inlineBytes;
+    body += "\r\n--B--\r\n";
+    return Post(port, UploadServer::kUploadPath, authorization, body,
+                "Content-Type: multipart/related; boundary=B\r\n");
+}
+
+QString Captured(const QByteArray& text, const char* pattern)
+{
+    return QRegularExpression(pattern).match(QString::fromUtf8(text)).captured(1).replace("&amp;", "&");
 }
 
 QByteArray Get(int port, const QByteArray& target, const QByteArray& authorization = QByteArray())
@@ -97,4 +137,94 @@ TEST(UploadServerDownload, AFileGoesOnlyWithItsKeyOrAUsersCredentials)
         if (QByteArray(c.status).contains("200"))
             EXPECT_TRUE(got.endsWith("\r\n\r\nhello")) << c.name;
     }
+}
+
+TEST(UploadServerAccounts, AUsersCredentialsReachHisOwnTasksAndFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UploadServer server([](const QString& user, const QString& token) {
+        return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
+    });
+    ASSERT_TRUE(server.Start(dir.filePath("files")));
+    const QByteArray alice = Basic("alice", "ta");
+    const QByteArray carol = Basic("carol", "tc");
+
+    // Alice's picture, stored whole, and a file whose 4 bytes she has yet to send.
+    const QByteArray picture = UploadRequest(server.Port(), alice, "alice", "p.jpg", 5, "alice");
+    const QString pictureId = Captured(picture, "<uploadTaskID>(\\d+)</uploadTaskID>");
+    const QString address = Captured(picture, "<downloadUrl>https?://[^/]+(/[^<]+)</downloadUrl>");
+    ASSERT_FALSE(pictureId.isEmpty()) << picture.constData();
+    const QByteArray pending = UploadRequest(server.Port(), alice, "alice", "f.bin", 4, QByteArray());
+    const QString pendingId = Captured(pending, "<uploadTaskID>(\\d+)</uploadTaskID>");
+    ASSERT_FALSE(pendingId.isEmpty()) << pending.constData();
+
+    const struct
+    {
+        const char* name;
+        QByteArray target;
+        QByteArray authorization;
+        const char* status;
+    } downloads[] = {
+        {"another user's credentials", "/download?id=" + pictureId.toUtf8(), carol, "HTTP/1.1 404 "},
+        {"another user's credentials and the file's name", "/download?fileid=" + pictureId.toUtf8() + ".jpg",
+         carol, "HTTP/1.1 404 "},
+        {"the uploader's credentials", "/download?id=" + pictureId.toUtf8(), alice, "HTTP/1.1 200 "},
+        // The receiver she handed the address to needs no account of his own.
+        {"the address she handed out", address.toUtf8(), {}, "HTTP/1.1 200 "},
+        {"the address she handed out, with credentials", address.toUtf8(), carol, "HTTP/1.1 200 "},
+    };
+    for (const auto& c : downloads) {
+        const QByteArray got = Get(server.Port(), c.target, c.authorization);
+        EXPECT_TRUE(got.startsWith(c.status)) << c.name << ": " << got.left(40).constData();
+    }
+
+    const QByteArray query = "<syncUploadTaskInfo><account>alice</account></syncUploadTaskInfo>";
+    const QByteArray foreignQuery = Post(server.Port(), UploadServer::kTaskInfoPath, carol, query);
+    EXPECT_TRUE(foreignQuery.startsWith("HTTP/1.1 403 ")) << foreignQuery.constData();
+    EXPECT_FALSE(foreignQuery.contains(pendingId.toUtf8()));
+    EXPECT_TRUE(Post(server.Port(), UploadServer::kTaskInfoPath, alice, query)
+                    .contains("<taskID>" + pendingId.toUtf8() + "</taskID>"));
+
+    // Carol's bytes into alice's task: refused as for a task that is not there, nothing written.
+    const QByteArray bytesPath = "/upload/" + pendingId.toUtf8();
+    const QByteArray bytesHeaders =
+        "Range: bytes=0-3\r\nuploadTaskID: " + pendingId.toUtf8() + "\r\ncontentSize: 4\r\n";
+    EXPECT_TRUE(Post(server.Port(), bytesPath, carol, "EVIL", bytesHeaders).startsWith("HTTP/1.1 404 "));
+    EXPECT_EQ(server.Task(pendingId).received, 0);
+    EXPECT_TRUE(Post(server.Port(), bytesPath, alice, "mine", bytesHeaders).contains("<resultCode>0<"));
+    QFile stored(server.Task(pendingId).file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray("mine"));
+
+    // An address request in another account's name makes no task.
+    const size_t tasks = server.Tasks().size();
+    EXPECT_TRUE(UploadRequest(server.Port(), carol, "alice", "c.jpg", 4, "evil").startsWith("HTTP/1.1 403 "));
+    EXPECT_EQ(server.Tasks().size(), tasks);
+}
+
+namespace {
+QStringList g_warnings;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+}  // namespace
+
+TEST(UploadServerAccounts, AnUploadTheFolderRefusesIsAnsweredAsFailedAndLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UploadServer server;
+    ASSERT_TRUE(server.Start(dir.filePath("files")));
+    // The place of the next stored file is taken by a folder: nothing can be written there.
+    ASSERT_TRUE(QDir(dir.filePath("files")).mkdir("1000"));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    const QByteArray answer = UploadRequest(server.Port(), kAuthorization, "u1", "a.txt", 5, "hello");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 500 ")) << answer.constData();
+    EXPECT_TRUE(server.Tasks().empty());
+    EXPECT_TRUE(g_warnings.join('\n').contains("1000")) << g_warnings.join('\n').toStdString();
 }

@@ -5,6 +5,7 @@
 #include "operator/common/LocalCertificate.h"
 #include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MailNoticeModule.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/VoipModule.h"
 #include "operator/xmpp/XmlNode.h"
@@ -41,6 +42,18 @@ protected:
         ASSERT_TRUE(server.Start(o));
         server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
         server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    }
+    // Both accounts log in over plain streams.
+    static void LogInBoth(Raw& alice, Raw& bob)
+    {
+        for (Raw* raw : {&alice, &bob}) {
+            raw->Send(kHeader);
+            raw->ReadUntil("version=\"1.0\">");
+        }
+        alice.Send(alice.Plain("alice", "pw-a"));
+        alice.ReadUntil("<success");
+        bob.Send(bob.Plain("bob", "pw-b"));
+        bob.ReadUntil("<success");
     }
     XmppServer server;
 };
@@ -123,14 +136,7 @@ TEST_F(Server, AMessageToSeveralPeopleReachesEachOfThem)
 {
     server.AddModule(std::make_shared<MultiSendModule>());
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     alice.Send(
         "<message id='mm1' to='multicast.mirel.test' type='chat'><body>to you all</body>"
         "<image src='http://files.test/1'/><addresses xmlns='http://jabber.org/protocol/address'>"
@@ -152,6 +158,30 @@ TEST_F(Server, AMessageToSeveralPeopleReachesEachOfThem)
     EXPECT_TRUE(message.contains("http://files.test/1")) << message.toStdString();
     EXPECT_FALSE(message.contains("addresses")) << message.toStdString();
     EXPECT_EQ(got.count("<message"), 1) << "one copy per account";
+}
+
+// An account with unread mail gets one new-mail notice from the mail service with its session's
+// first presence; a later presence of the session brings none, an account without mail none.
+TEST_F(Server, TheFirstPresenceOfASessionWithUnreadMailBringsOneMailNotice)
+{
+    server.AddModule(std::make_shared<MailNoticeModule>(QHash<QString, int>{{"alice@mirel.test", 2}}));
+    Raw alice(server.Port()), bob(server.Port());
+    LogInBoth(alice, bob);
+    alice.Send(
+        "<presence><show>online</show></presence><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray first = alice.ReadUntil("id=\"p1\"");
+    const int start = first.indexOf("<message");
+    ASSERT_GE(start, 0) << first.toStdString();
+    const QByteArray notice = first.mid(start, first.indexOf("</message>", start) - start);
+    EXPECT_TRUE(notice.contains("type=\"im-em\"")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("from=\"mailservice@mirel.test\"")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(MailNoticeModule::NoticeLine(2).toUtf8())) << notice.toStdString();
+    EXPECT_EQ(MailNoticeModule::NoticeLine(2).count(QLatin1Char(',')), 6);
+    alice.Send(
+        "<presence><show>away</show></presence><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_EQ(alice.ReadUntil("id=\"p2\"").count("im-em"), 1);  // what arrived so far
+    bob.Send("<presence/><iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_FALSE(bob.ReadUntil("id=\"p3\"").contains("im-em"));
 }
 
 // A call request to an account that is not logged in is refused as "recipient-unavailable" (its
@@ -357,14 +387,7 @@ TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
 {
     server.AddModule(std::make_shared<GroupProtocol>());
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     const QByteArray user = "http://jabber.org/protocol/group#user";
     alice.Send(
         "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
@@ -408,14 +431,7 @@ TEST_F(Server, ChatBarsListsSearchByIdAndScriptedErrors)
             .array());
     server.AddModule(groups);
     Raw alice(server.Port()), bob(server.Port());
-    for (Raw* raw : {&alice, &bob}) {
-        raw->Send(kHeader);
-        raw->ReadUntil("version=\"1.0\">");
-    }
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    bob.Send(bob.Plain("bob", "pw-b"));
-    bob.ReadUntil("<success");
+    LogInBoth(alice, bob);
     const QByteArray user = "http://jabber.org/protocol/group#user";
     alice.Send(
         "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"

@@ -206,6 +206,7 @@ void MsgListWidget::clearView()
     loadPage();
     appendCount = 0;
     combineActive = false;
+    cutTexts.clear();
     if (!waitingForLoad || eventLoop.isRunning())
         return;
     // The wait ends with the load, failed or not, and at the latest after the time-out, so a page
@@ -568,8 +569,12 @@ bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QSt
 QString MsgListWidget::notifyHtml(const QString& body, const QString& time, const QString& messageId)
 {
     const QString html = readTemplateFile(QString::fromLatin1(kNotifyPath));
-    // The notice's text comes from outside: it goes in as text, never as markup.
-    const QString filled = QStringLiteral("%1----%2").arg(body.toHtmlEscaped(), time.toHtmlEscaped());
+    // The notice's text comes from outside: it goes in as text, never as markup, and no longer than
+    // a view lays out of a message.
+    int leftOut = 0;
+    const QString shown = BreakLongRuns(ShownTextPart(body, &leftOut).toHtmlEscaped()) +
+                          (leftOut > 0 ? QStringLiteral("……") : QString());
+    const QString filled = QStringLiteral("%1----%2").arg(shown, time.toHtmlEscaped());
     QRegExp rx(QStringLiteral("@BODY@.*@TIME@"));
     QString out;
     int from = 0;

@@ -88,6 +88,12 @@ public:
     void startAudioProgress(const QString& messageId);
     void stopAudioProgress();
     void appendReceivedFile(const QString& senderName, const QString& time, const QStringList& fileData);
+    // The HTML of a message text for the view: escaped (blanks kept, line breaks shown), emotion
+    // codes as pictures, web addresses as links, break points in long runs; a text longer than a
+    // view lays out is cut, with a notice whose link copies the whole text (kept for it meanwhile).
+    QString shownText(const QString& messageId, const QString& text);
+    // The notice after a message text cut to `shown` characters, the whole `text` kept for its link.
+    QString cutNotice(const QString& messageId, const QString& text, int shown);
 
     // Helpers of the blocks, also used by the owners.
     QString messageBlockHtml(bool self, const QString& content, const QString& messageId, bool share);
@@ -192,6 +198,8 @@ private:
     QStringList pendingHtml;
     // Desktop icons of received files as data URLs, one per file type.
     QMap<QString, QString> fileIcons;
+    // The whole texts of the messages the view shows cut, by message id.
+    QMap<QString, QString> cutTexts;
 };
 
 }  // namespace KOVXU

@@ -14,10 +14,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimerEvent>
+#include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
 #include <QtWebKitWidgets/QWebFrame>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolTip>
 
 using msgview::EscapeAttribute;
@@ -101,7 +103,7 @@ const QStringList& KnownSchemes()
         QStringLiteral("ChatImageFileUrl"), QStringLiteral("MSGHistoryURL"),
         QStringLiteral("ReceiveFileUrl"),   QStringLiteral("FloderUrl"),
         QStringLiteral("Http3wUrl"),        QStringLiteral("ReSendUrl"),
-        QStringLiteral("ShareUrl")};
+        QStringLiteral("ShareUrl"),         QStringLiteral("CopyTextUrl")};
     return schemes;
 }
 
@@ -110,10 +112,11 @@ const QStringList& KnownSchemes()
 void MsgListWidget::pictureSize(const QString& path, int& width, int& height) const
 {
     const int max = static_cast<int>(this->width() * 0.5);
-    QImage image;
-    if (!IsFailureMark(path) && LoadImageByFormat(path, image) && !image.isNull()) {
-        width = image.width();
-        height = image.height();
+    // From the header: the picture itself is decoded only by the page, and within its bounds.
+    const QSize size = IsFailureMark(path) ? QSize() : PictureHeaderSize(path);
+    if (size.isValid() && !size.isEmpty()) {
+        width = size.width();
+        height = size.height();
         if (width > max) {
             height = static_cast<int>(static_cast<qint64>(height) * max / width);
             width = max;
@@ -158,7 +161,7 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
                           "<img width=\"150px\" src=\"%2\"/></a>")
                           .arg(EscapeAttribute(LinkData(QStringLiteral("file:///") + media.m_strSrcFile)),
                                FileUrlAttribute(thumb)) +
-                      ReplaceEmotionCodes(EscapedBody(body), true);
+                      shownText(id, body);
             kind = 3;
             return;
         }
@@ -176,7 +179,7 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
             QString html = VoiceTemplateArgs(QString::fromLatin1(kVoiceTemplatePath))
                                .FillVoiceTemplate(QString::number(media.m_iPlayTime), id, n, false, false);
             html.replace(QStringLiteral("@audio_Href@"), QString());
-            content = html + ReplaceEmotionCodes(EscapedBody(body), true);
+            content = html + shownText(id, body);
             kind = 2;
             addDownloadItem(id, QString(), 0);
             setProperty("aTagCounter", n + 1);
@@ -184,7 +187,6 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
         }
         pendingAudio[id] = FailedAudioLink(id);
     }
-    body = EscapedBody(body);
     if (media.m_eType == 5) {
         const QString title = media.m_strRemark.isEmpty() ? TrMedia("位置分享") : media.m_strRemark;
         const QString label = title.toHtmlEscaped();
@@ -196,7 +198,7 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
         else
             body = picture + label;
     } else {
-        body = ReplaceEmotionCodes(body, true);
+        body = shownText(id, body);
     }
     if (media.m_eType == 1) {
         if (media.m_strSrcFile.isEmpty()) {
@@ -299,11 +301,16 @@ QString MsgListWidget::pictureMarkup(const QString& messageId, const QString& pa
                    "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
             .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
     }
+    // A large picture shows from its scaled copy, one past the bounds as the default picture; the
+    // link still opens the file itself.
+    QString shown = ShownPicturePath(path);
+    if (shown.isEmpty())
+        shown = DefaultPicture();
     return QStringLiteral(
                "<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
                "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
         .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height),
-             FileUrlAttribute(path));
+             FileUrlAttribute(shown));
 }
 
 void MsgListWidget::updatePictureElement(const QString& messageId, const QString& path, int width, int height,
@@ -514,12 +521,33 @@ void MsgListWidget::onLinkClickedUrl(const QUrl& url)
             showToolTip(QStringLiteral("非常抱歉，图片资源加载失败了！"));
         else
             emit signalClickedLinkUrl(first, data);
+    } else if (first == QLatin1String("CopyTextUrl")) {
+        // The whole text of a message the view shows cut.
+        const auto it = cutTexts.constFind(data);
+        if (it != cutTexts.constEnd()) {
+            QApplication::clipboard()->setText(it.value());
+            showToolTip(QStringLiteral("已复制全文"));
+        }
     } else if (first == QLatin1String("ShareUrl")) {
         emit signalClickedLinkUrl(first, data);
         shareMenu->setProperty("urlData", data);
     } else if (!first.isEmpty()) {
         emit signalClickedLinkUrl(first, data);
     }
+}
+
+QString MsgListWidget::shownText(const QString& messageId, const QString& text)
+{
+    int leftOut = 0;
+    const QString shown = ShownTextPart(text, &leftOut);
+    const QString html = BreakLongRuns(ReplaceEmotionCodes(EscapedBody(shown), true));
+    return leftOut > 0 ? html + cutNotice(messageId, text, shown.size()) : html;
+}
+
+QString MsgListWidget::cutNotice(const QString& messageId, const QString& text, int shown)
+{
+    cutTexts.insert(messageId, text);
+    return CutTextNotice(messageId, text.size() - shown);
 }
 
 QString MsgListWidget::fileIconFor(const QString& path)

@@ -14,6 +14,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
+
 namespace {
 
 const char kDefaultEmotionFile[] = "../Resources/Emotion/Emotion.xml";
@@ -466,4 +468,63 @@ QString CloseOpenDirections(const QString& text)
     for (int k = open.size() - 1; k >= 0; --k)
         out.append(open.at(k) == QLatin1Char('e') ? QChar(0x202C) : QChar(0x2069));
     return out;
+}
+
+QString ShownTextPart(const QString& text, int* leftOut)
+{
+    int keep = std::min(text.size(), kMaxShownTextChars);
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    if (leftOut)
+        *leftOut = text.size() - keep;
+    return keep == text.size() ? text : text.left(keep);
+}
+
+QString BreakLongRuns(const QString& html, const QString& mark)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / kMaxUnbrokenRun * mark.size());
+    int run = 0;
+    for (int i = 0; i < html.size();) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {  // a tag: copied whole, and it ends the run
+            const int end = html.indexOf(QLatin1Char('>'), i);
+            const int next = end < 0 ? html.size() : end + 1;
+            out.append(html.constData() + i, next - i);
+            i = next;
+            run = 0;
+            continue;
+        }
+        int length = 1;
+        if (c == QLatin1Char('&')) {  // an entity: one character
+            const int end = html.indexOf(QLatin1Char(';'), i);
+            if (end > i && end - i <= 10)
+                length = end - i + 1;
+        } else if (c.isHighSurrogate() && i + 1 < html.size() && html.at(i + 1).isLowSurrogate()) {
+            length = 2;
+        }
+        if (c.isSpace() || html.midRef(i, length) == QLatin1String("&nbsp;")) {
+            run = 0;
+        } else {
+            const bool combining =
+                length == 2 ? QChar::isMark(QChar::surrogateToUcs4(c, html.at(i + 1))) : c.isMark();
+            if (run >= kMaxUnbrokenRun && !combining) {
+                out += mark;
+                run = 0;
+            }
+            ++run;
+        }
+        out.append(html.constData() + i, length);
+        i += length;
+    }
+    return out;
+}
+
+QString CutTextNotice(const QString& messageId, int leftOut)
+{
+    return QStringLiteral(
+               "<br/><span style=\"color:#999999;\">%1</span> "
+               "<a onfocus=\"this.blur()\" href=\"CopyTextUrl://URLLINK//%2\">%3</a>")
+        .arg(QCoreApplication::translate("MsgListWidget", "……（消息过长，其余 %1 个字未显示）").arg(leftOut),
+             QString(messageId).toHtmlEscaped(), QCoreApplication::translate("MsgListWidget", "复制全文"));
 }

@@ -88,3 +88,21 @@ QString TruncateToLocalBytes(const QString& text, unsigned n);
 // Text with the direction embeddings, overrides and isolates it opens and leaves open closed at
 // its end, so that a peer's text cannot reorder what the view shows after it.
 QString CloseOpenDirections(const QString& text);
+
+// The most characters of one message text a view lays out: a peer can send megabytes in one message,
+// which a view would take seconds to lay out. The rest stays stored; the view says it left it out.
+constexpr int kMaxShownTextChars = 20000;
+// The longest run of characters without a break opportunity that a view lays out as it is.
+constexpr int kMaxUnbrokenRun = 64;
+// The start of `text` a view shows: its first kMaxShownTextChars characters (a surrogate pair is not
+// split). `leftOut` receives how many characters are left out, 0 when none.
+QString ShownTextPart(const QString& text, int* leftOut);
+// HTML of a message text with a break opportunity `mark` after every kMaxUnbrokenRun characters of a
+// run that has none: tags are passed through, an entity counts as one character and ends no run but
+// "&nbsp;" and a blank do, and no break goes before a combining mark or inside a surrogate pair. The
+// web views take "<wbr>", which adds no character to what is shown or copied; the rich-text views,
+// which know no such element, a zero-width space.
+QString BreakLongRuns(const QString& html, const QString& mark = QStringLiteral("<wbr>"));
+// The notice a view shows after a message text it cut: how many characters it left out and the link
+// ("CopyTextUrl", data the message id) that copies the whole text.
+QString CutTextNotice(const QString& messageId, int leftOut);

@@ -278,18 +278,25 @@ void RichInputWidget::on_msgButtonGroup0_clicked(int id)
             onSelectedLocalPic();
             break;
         case 4:
-            if (services->HasAudioInputDevice())
+            if (services->HasAudioInputDevice()) {
                 emit signalClickInputWidgetButton(4, checked);
-            else
+            } else {
+                // Nothing records without the device: the button does not stay ticked as if it did.
+                if (button)
+                    button->setChecked(false);
                 XMessageBox::showMessage(this, kPanelTitle, QStringLiteral("请检测您的音频设备是否可用！"),
                                          2);
+            }
             break;
         case 5:
-            if (services->HasVideoDevice())
+            if (services->HasVideoDevice()) {
                 emit signalClickInputWidgetButton(5, checked);
-            else
+            } else {
+                if (button)
+                    button->setChecked(false);
                 XMessageBox::showMessage(this, kPanelTitle, QStringLiteral("请检测您的视频设备是否可用！"),
                                          2);
+            }
             break;
         case 6:
             captureScreen();
@@ -339,6 +346,14 @@ void RichInputWidget::captureScreen()
 void RichInputWidget::onInsertFace(const QString& path)
 {
     textEdit->insertFaceImage(path);
+    focusEditorFromPicker();
+}
+
+void RichInputWidget::focusEditorFromPicker()
+{
+    // The picker is a window of its own and the click on it made it the active window: focus
+    // inside the chat window alone would leave the typed keys with the picker.
+    textEdit->activateWindow();
     textEdit->setFocus();
 }
 
@@ -459,7 +474,7 @@ void RichInputWidget::appendText(const QString& text)
 {
     textEdit->insertMsgText(text);
     textEdit->moveCursor(QTextCursor::End);
-    textEdit->setFocus();
+    focusEditorFromPicker();
 }
 
 void RichInputWidget::slot_EmitTransferSignal(const QStringList& files)

@@ -106,6 +106,8 @@ private:
     void captureScreen();
     void setSendHook(int shortCutKey);
     void trimToByteLimit(int bytes);
+    // Gives the keyboard back to the editor after a choice in the emotion picker.
+    void focusEditorFromPicker();
 
     MsgFaceWidget* m_pFaceWidget = nullptr;
     int m_iKeepContent = 0;

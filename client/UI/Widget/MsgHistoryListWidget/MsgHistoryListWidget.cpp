@@ -190,7 +190,11 @@ QString MsgHistoryListWidget::recordHtml(const QString& msgId, const QString& pe
 {
     // One-to-one texts are stored with their blanks and line breaks already as markup: back to
     // the typed text first, so that they show as blanks and breaks and not as "&nbsp;".
-    const QString shown = ShownText(group ? content : CMessageMgr::SentBodyFromStored(content));
+    // What the view lays out of a long text is cut; the notice's link copies the whole text.
+    const QString whole = group ? content : CMessageMgr::SentBodyFromStored(content);
+    int leftOut = 0;
+    const QString part = ShownTextPart(whole, &leftOut);
+    const QString shown = ShownText(part);
     QString text = shown;
     QString media;  // markup in front of the text
     bool location = false;
@@ -237,11 +241,17 @@ QString MsgHistoryListWidget::recordHtml(const QString& msgId, const QString& pe
                         w = limit;
                     }
                 }
+                // A large picture shows from its scaled copy, one past the bounds as the default
+                // picture; the link opens the file itself.
+                QString shown = ShownPicturePath(path);
+                if (shown.isEmpty())
+                    shown =
+                        msgview::AbsolutePath(QStringLiteral("../Resources/Skins_1/Icon/btn_DefaultPic.png"));
                 media = QStringLiteral(
                             "<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\" >"
                             "<img width=\"%3\"  height=\"%4\" src=\"%2\"> </a>")
                             .arg(msgview::EscapeAttribute(msgview::LinkData(path)),
-                                 msgview::FileUrlAttribute(path), QString::number(w), QString::number(h));
+                                 msgview::FileUrlAttribute(shown), QString::number(w), QString::number(h));
             } else if (m.mediaType == 2) {
                 audio = true;
                 audioPath = path;
@@ -267,8 +277,11 @@ QString MsgHistoryListWidget::recordHtml(const QString& msgId, const QString& pe
             }
         }
     }
-    if (!location && !audio)
-        text = media + ReplaceEmotionCodes(text, true);
+    if (!location && !audio) {
+        text = media + BreakLongRuns(ReplaceEmotionCodes(text, true));
+        if (leftOut > 0)
+            text += ui->msgHistoryRecord->cutNotice(msgId, whole, part.size());
+    }
     if (text.isEmpty())
         return QString();
     if (audio) {

@@ -18,6 +18,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
+
 using KOVXU::FileTsItem;
 using KOVXU::FileTsWidget;
 using KOVXU::KovChatDlg;
@@ -190,6 +192,19 @@ protected:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(mireltest::WaitFor([&] { return window->isActiveWindow(); }));
+    }
+    // Another window of the program, made the active one; null when it did not become so.
+    std::unique_ptr<QWidget> WindowInFront()
+    {
+        auto other = std::make_unique<QWidget>();
+        other->show();
+        if (!QTest::qWaitForWindowExposed(other.get()))
+            return nullptr;
+        other->activateWindow();
+        QApplication::setActiveWindow(other.get());
+        if (!mireltest::WaitFor([&] { return !window->isActiveWindow(); }))
+            return nullptr;
+        return other;
     }
     QString File(const QString& name, qint64 bytes = 10)
     {
@@ -392,20 +407,32 @@ TEST_F(FileTransferTest, NoticesHeldWhileInactiveShowAtTheNextShowInOrder)
     window->onFileTsFileSelected(path);
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s1"), QStringLiteral("1216")));
     window->onFileTsFileSelected(File(QStringLiteral("held2.txt")));
-    auto* other = new QWidget;
-    other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-    other->activateWindow();
-    QApplication::setActiveWindow(other);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return !window->isActiveWindow(); }));
+    const std::unique_ptr<QWidget> other = WindowInFront();
+    ASSERT_TRUE(other);
     window->RecvFtCloseNotify(FtClosed(QStringLiteral("s2"), QStringLiteral("0")));
     const QString text = FtU("成功发送文件") + FtDq(QStringLiteral("held2.txt")) + QLatin1Char('.');
     EXPECT_EQ(window->heldFtMessages(), QStringList{text});
     EXPECT_FALSE(Shows(text));
-    delete other;
+    other->hide();
     window->hide();
     window->show();
     EXPECT_TRUE(window->heldFtMessages().isEmpty());
+    EXPECT_TRUE(Shows(text));
+}
+
+TEST_F(FileTransferTest, NoticesHeldBehindAnotherWindowShowOnceTheWindowComesToTheFront)
+{
+    const std::unique_ptr<QWidget> other = WindowInFront();
+    ASSERT_TRUE(other);
+    window->onFileTsFileSelected(File(QStringLiteral("refused.txt")));
+    window->RecvFtCloseNotify(FtClosed(QStringLiteral("s1"), QStringLiteral("1206")));
+    const QString text =
+        FtU("对方拒绝接收") + FtDq(File(QStringLiteral("refused.txt"))) + FtU("，文件发送失败。");
+    EXPECT_EQ(window->heldFtMessages(), QStringList{text});
+    EXPECT_FALSE(Shows(text));
+    // Still open, never hidden: a click on it makes it the active window.
+    Activate();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return window->heldFtMessages().isEmpty(); }));
     EXPECT_TRUE(Shows(text));
 }
 
@@ -471,6 +498,39 @@ TEST_F(FileTransferTest, ResumeRecordsMatchByNameSizeDateAndStaleOnesAreDeleted)
     window->appendFileTSWidget(FtInvite(QStringLiteral("i2"), QStringLiteral("movie.avi")));
     EXPECT_EQ(services.transports.size(), 1);
     EXPECT_EQ(panel()->item(QStringLiteral("i2"))->bt_accept->text(), FtU("接收"));
+}
+
+TEST_F(FileTransferTest, AReceiveThatEndsWithoutBytesLeavesNoPartialFileOneWithBytesStaysToResume)
+{
+    // The component creates the partial file at the accept; what arrived before the end stays in
+    // it. The ends: the peer's cancel, a server failure, a cut, the own cancel.
+    const struct
+    {
+        const char* code;  // empty: the own cancel
+        qint64 bytes;
+        bool kept;
+    } cases[] = {
+        {"1205", 0, false}, {"5000", 0, false},  {"1216", 0, false},
+        {"", 0, false},     {"1216", 300, true}, {"", 300, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("e%1").arg(++n);
+        const QString name = QStringLiteral("part%1.bin").arg(n);
+        window->appendFileTSWidget(FtInvite(id, name));
+        window->slotAcceptFile(id, services.receiveFolder + QLatin1Char('/') + name, 0);
+        ASSERT_EQ(services.accepted.size(), n);
+        const QString partial = services.accepted.last().at(1);
+        QDir().mkpath(services.receiveFolder);
+        ASSERT_TRUE(FtWrite(partial, c.bytes));
+        const int records = services.transports.size();
+        if (*c.code)
+            window->RecvFtCloseNotify(FtClosed(id, FtU(c.code)));
+        else
+            window->slotCancelFile(id);
+        EXPECT_EQ(QFile::exists(partial), c.kept) << c.code << " " << c.bytes;
+        EXPECT_EQ(services.transports.size(), c.kept ? records : records - 1) << c.code << " " << c.bytes;
+    }
 }
 
 TEST_F(FileTransferTest, NumberedNamesAndTheCheckedRenameOfAFinishedReceive)

@@ -1,5 +1,6 @@
 // The HTML of a feed item: the templates for text, mentions, pictures, voice and video clips and
 // reposts, and that nothing a feed brings in can add markup or links of its own.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/FeedHtml.h"
 #include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Feed/FeedUiFixture.h"
@@ -67,6 +68,16 @@ TEST_F(FeedHtmlTest, MediaTemplatesFollowTheFileOnDisk)
     EXPECT_TRUE(html.contains(
         QRegularExpression("Camera_Bg.png(.150.png\" width=\"150\" height=\"100\"|\" width=\"300\")")))
         << html.toStdString();
+}
+
+// A feed of 100,000 letters without a blank: its start, with zero-width spaces where its lines may
+// break and an ellipsis for the rest.
+TEST_F(FeedHtmlTest, ALongTextIsCutWithBreakPoints)
+{
+    const QString html = Html(Feed("31", "amy", "Amy", QString(100000, 'x'))).first;
+    EXPECT_EQ(html.count('x'), kMaxShownTextChars);
+    EXPECT_GT(html.count(QChar(0x200B)), kMaxShownTextChars / kMaxUnbrokenRun - 2);
+    EXPECT_TRUE(html.endsWith(QStringLiteral("……")));
 }
 
 TEST_F(FeedHtmlTest, RepostShowsTheOriginPublisherAsMentionAndItsMedium)

@@ -159,7 +159,8 @@ TEST_F(FindFriendDlgTest, JoinRequestsNeedACachedGroupAndRaiseAnOpenWindow)
     dlg->onEnterGroupAfterLookDetails({"g-fixed", "owner"});
     dlg->onEnterGroupAfterLookDetails({"g-fixed", "owner"});
     ASSERT_EQ(findWindows.joins.size(), 1);
-    EXPECT_EQ(findWindows.joins[0], QStringLiteral("g-fixed|您将申请加入群\"g-fixed\"|owner"));
+    // The prompt names the group by its name.
+    EXPECT_EQ(findWindows.joins[0], QStringLiteral("g-fixed|您将申请加入群:name-g-fixed|owner"));
 
     // The details window of a found group is kept by id: asked again, it is raised.
     Child<QPushButton>(dlg, "lookGroup")->click();

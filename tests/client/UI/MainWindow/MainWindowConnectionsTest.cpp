@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
+
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/db/DbTestSupport.h"
 #include "tests/client/logic/Notify/NotifyTestSupport.h"
@@ -44,6 +46,9 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -69,6 +74,19 @@ protected:
     fakes::FakeNoticeEnvironment env;
     fakes::FakeSoundPlayer player;
     std::unique_ptr<KovMainWindow> window;
+};
+
+// The group tab's own boxes about the group manager's answers are told, not shown, while it lives.
+class QuietGroupBoxes : public KOVXU::GroupUiServices
+{
+public:
+    QuietGroupBoxes() : m_program(&KOVXU::GroupUiServices::Get()) { KOVXU::GroupUiServices::Install(this); }
+    ~QuietGroupBoxes() override { KOVXU::GroupUiServices::Install(m_program); }
+    int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
+    void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
+
+private:
+    KOVXU::GroupUiServices* m_program;
 };
 
 struct Row
@@ -187,16 +205,7 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
 // still waited for the group, error or not for a quit.
 TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
 {
-    // The group tab's own boxes about these answers are told here, not shown.
-    struct QuietGroupBoxes : KOVXU::GroupUiServices
-    {
-        int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
-        void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
-    } quiet;
-    KOVXU::GroupUiServices* program = &KOVXU::GroupUiServices::Get();
-    KOVXU::GroupUiServices::Install(&quiet);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [program](void*) { KOVXU::GroupUiServices::Install(program); });
+    const QuietGroupBoxes quiet;
     env.addGroup("g1", "Team", GroupType_Open);
     env.addGroup("g2", "Hikers", GroupType_Open);
     env.addGroup("g3", "Readers", GroupType_Open);
@@ -230,6 +239,51 @@ TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
     emit groups->Response_DeleteGroup(QString(), cooks);
     EXPECT_TRUE(box->entryText("g4", 1).isEmpty());
     EXPECT_FALSE(events->m_mapGroupBlockedMsg.contains(QStringLiteral("g4")));
+}
+
+// A group the user left, was removed from, or that was dissolved leaves the recent list as the
+// group manager tells it; a refused quit or dissolve keeps its row.
+TEST_F(ConnectionsTest, ALeftRemovedOrDissolvedGroupLeavesTheRecentList)
+{
+    const QuietGroupBoxes quiet;
+    const QStringList ids{"g1", "g2", "g3", "g4"};
+    for (const QString& id : ids)
+        env.addGroup(id, "Group " + id, GroupType_Open);
+    window->notices()->onLoginSucceeded();
+    for (const QString& id : ids)
+        emit CMessageMgr::GetInstance()->Signal_RecvMessage(notifytest::Group("m-" + id, id, 2));
+    KOVXU::RecentRecordListWidget* recent = window->recentRecordWidget;
+    for (const QString& id : ids)
+        ASSERT_TRUE(recent->rowIds().contains(id)) << recent->rowIds().join(',').toStdString();
+
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    const auto summary = [](const QString& id) {
+        CGroupSummary group;
+        group.m_strGroupID = id;
+        group.m_nGroupType = GroupType_Open;
+        return group;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> tell;
+        QString gone;  // empty: every row stays
+    } cases[] = {
+        {"refused quit", [&] { emit groups->Response_QuitGroup(summary("g1"), "busy", "g1"); }, QString()},
+        {"refused dissolve", [&] { emit groups->Response_DeleteGroup("refused", summary("g4")); }, QString()},
+        {"quit", [&] { emit groups->Response_QuitGroup(summary("g1"), QString(), "g1"); }, "g1"},
+        {"removal", [&] { emit groups->Signal_MemberKicked("g2", "owner", "out"); }, "g2"},
+        {"dissolved", [&] { emit groups->Signal_Deled_Group(summary("g3"), "owner", "closed"); }, "g3"},
+        {"own dissolve", [&] { emit groups->Response_DeleteGroup(QString(), summary("g4")); }, "g4"},
+    };
+    QStringList left = ids;
+    for (const auto& c : cases) {
+        c.tell();
+        left.removeAll(c.gone);
+        QStringList shown = recent->rowIds();
+        shown.sort();
+        EXPECT_EQ(shown, left) << c.what;
+    }
 }
 
 // Without a system tray the dissolution notice opens at once, in a modal tip; it waits until the
@@ -432,12 +486,13 @@ protected:
         CMessage::SetDBOwner(QString());
         DbFixture::TearDown();
     }
-    void Store(const QString& id, const QString& time, const QString& stored, int type = 0)
+    void Store(const QString& id, const QString& time, const QString& stored, int type = 0,
+               int session = kSessionFriend)
     {
         MessageSessionRow row;
         row.msgID = QStringLiteral("m-") + id;
         row.sessionID = id;
-        row.IDType = 1;
+        row.IDType = session;
         row.msgTime = time;
         row.msgType = type;
         row.msgContent = stored;
@@ -459,6 +514,31 @@ TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
     ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
     EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
     EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+}
+
+// A send to many stands beside the one-to-one conversation of a receiver: it names its receivers
+// and opens as a send to many, with the receivers' ids.
+TEST_F(RecentFromStoreTest, ASendToManyNamesItsReceiversAndOpensAsOne)
+{
+    env.addFriend("bob", "Bob", QString());
+    env.addFriend("cy", "Cy", QString());
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("to bob"));
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("shared"), 0, kSessionOneToMany);
+    Store(QStringLiteral("bob,cy"), QString(), QStringLiteral("to both"), 0, kSessionOneToMany);
+    KOVXU::RecentRecordListWidget recent;
+    recent.loadRecentRecords();
+    ASSERT_EQ(recent.list()->count(), 3);
+    EXPECT_EQ(recent.list()->item(0)->text(), QStringLiteral("Bob，Cy\nto both"));
+    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("Bob\nshared"));
+    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\nto bob"));
+    QSignalSpy opened(&recent, &KOVXU::RecentRecordListWidget::signal_onDoubleClickedRecentItem);
+    emit recent.list()->itemDoubleClicked(recent.list()->item(0));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][1].toInt(), int(kSessionOneToMany));
+    QStringList ids;
+    for (const CFriendSummary& f : KOVXU::RecentRecordListWidget::sendToManyFriends(opened[0][0].toString()))
+        ids << f.m_strUserID + QLatin1Char('/') + f.GetShowName();
+    EXPECT_EQ(ids, (QStringList{"bob/Bob", "cy/Cy"}));
 }
 
 TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)

@@ -59,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
 #include <functional>
@@ -151,6 +152,22 @@ TEST_F(ProgramServices, EveryWindowOpensOnTheProgramsOwnServices)
     QApplication::processEvents();
     EXPECT_EQ(InUse(SettingsDlgServices::instance()), typeid(SessionSettingsDlgServices));
     delete settings;
+}
+
+// The input panel asks the signed-in user: offline, the send button leaves the text where it is.
+TEST_F(ProgramServices, TheInputPanelSendsNothingWhileTheUserIsOffline)
+{
+    KOVXU::RichInputWidget input;
+    QSignalSpy sent(&input, &KOVXU::RichInputWidget::signalToSendedContent);
+    Login(8);
+    input.setMsgText(QStringLiteral("kept"));
+    input.sendMsgToolButton->click();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(input.getSendContent().value(0).contains(QStringLiteral("kept")));
+    Login(7);
+    input.sendMsgToolButton->click();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(1).toString(), QStringLiteral("kept"));
 }
 
 using ProgramServicesDeathTest = ProgramServices;

@@ -8,10 +8,14 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
 
 namespace {
 
@@ -269,6 +273,132 @@ TEST_F(KovPicturesNewUser, SnapshotFolderIsMadeWithItsParents)
         EXPECT_TRUE(frame.open(QIODevice::WriteOnly)) << frame.fileName().toStdString();
         SetCurrentUserIdSource(nullptr);
     }
+}
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// PNG bytes whose header declares width x height pixels, followed by only a few rows of data: what
+// a peer sends to make a reader allocate the whole declared picture.
+QByteArray DeclaredPng(quint32 width, quint32 height)
+{
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream << quint32(data.size());
+        stream.writeRawData(type.constData(), type.size());
+        stream.writeRawData(data.constData(), data.size());
+        stream << Crc32(type + data);
+        return out;
+    };
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", qCompress(QByteArray(3 * 1024, '\0')).mid(4)) + chunk("IEND", QByteArray());
+}
+
+QByteArray JpegBytes(int w, int h, bool progressive)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A peer's picture is measured from its header and decoded within the pixel bound: a huge PNG not
+// at all (its head picture is the default one, its file kept), a huge baseline JPEG scaled in the
+// decoder, a huge progressive one not at all; a view shows a large picture from a scaled copy.
+class KovPicturesBounded : public ConfigFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigFixture::SetUp();
+        g_userId = QStringLiteral("1001");
+        SetCurrentUserIdSource(&CurrentUserId);
+    }
+    void TearDown() override
+    {
+        SetCurrentUserIdSource(nullptr);
+        ConfigFixture::TearDown();
+    }
+    QString Path(const QString& name) const { return home + "/" + name; }
+};
+
+TEST_F(KovPicturesBounded, PicturesPastTheBoundAreScaledInTheDecoderOrNotDecoded)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize header;
+        QSize decoded;  // invalid: not decoded
+    } cases[] = {
+        {"small.png", PngBytes(40, 30), {40, 30}, {40, 30}},
+        {"huge.png", DeclaredPng(16000, 16000), {16000, 16000}, {}},
+        {"baseline.jpg", JpegBytes(6000, 3000, false), {6000, 3000}, {3000, 1500}},
+        {"progressive.jpg", JpegBytes(6000, 3000, true), {6000, 3000}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path(c.name), c.bytes);
+        EXPECT_EQ(PictureHeaderSize(Path(c.name)), c.header);
+        QImage image;
+        EXPECT_EQ(LoadImageByFormat(Path(c.name), image), c.decoded.isValid());
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.decoded);
+        QPixmap pixmap;
+        EXPECT_EQ(LoadPixmapByFormat(Path(c.name), pixmap), c.decoded.isValid());
+        EXPECT_EQ(IsImageFileValid(Path(c.name)), c.decoded.isValid());
+    }
+    EXPECT_EQ(JpegFrameMarker(JpegBytes(8, 8, false)), 0xC0);
+    EXPECT_EQ(JpegFrameMarker(JpegBytes(8, 8, true)), 0xC2);
+    EXPECT_EQ(JpegFrameMarker(PngBytes()), 0);
+
+    // A head picture past the bound: the kind's default shows, and the file (a picture) stays.
+    const QString background = GetClientPath(kPathSkinBackground);
+    EnsureSkinPicture(background + "Friend_DefaultHead_0.png", Qt::green);
+    QPixmap head;
+    EXPECT_TRUE(LoadHeadPixmap(Path("huge.png"), head, kHeadFriend));
+    EXPECT_EQ(head.toImage(), QPixmap(background + "Friend_DefaultHead_0.png").toImage());
+    EXPECT_TRUE(QFileInfo::exists(Path("huge.png")));
+}
+
+TEST_F(KovPicturesBounded, AViewShowsALargePictureFromAScaledCopyMadeOnce)
+{
+    WriteFile(Path("small.png"), PngBytes(40, 30));
+    EXPECT_EQ(ShownPicturePath(Path("small.png")), Path("small.png"));
+    WriteFile(Path("huge.png"), DeclaredPng(16000, 16000));
+    EXPECT_EQ(ShownPicturePath(Path("huge.png")), QString());
+    WriteFile(Path("broken.png"), "no picture");
+    EXPECT_EQ(ShownPicturePath(Path("broken.png")), QString());
+
+    WriteFile(Path("large.jpg"), JpegBytes(3000, 2000, false));
+    const QString copy = ShownPicturePath(Path("large.jpg"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.startsWith(GetSnapShootConvertPath())) << copy.toStdString();
+    EXPECT_EQ(QImageReader(copy).size(), QSize(1024, 682));
+    const QDateTime made = QFileInfo(copy).lastModified();
+    EXPECT_EQ(ShownPicturePath(Path("large.jpg")), copy);
+    EXPECT_EQ(QFileInfo(copy).lastModified(), made);
+    // Another picture under the same name gets a copy of its own.
+    WriteFile(Path("large.jpg"), JpegBytes(2000, 3000, false));
+    const QString second = ShownPicturePath(Path("large.jpg"));
+    EXPECT_NE(second, copy);
+    EXPECT_EQ(QImageReader(second).size(), QSize(682, 1024));
 }
 
 QList<SavedAccountRecord> g_accounts;

@@ -438,6 +438,15 @@ TEST_F(FriendPresenceTest, TheSessionsMessagesAndPanelAskTheSignedInUserAndTheFr
     panel.ReqToGetMaybeFriend();
     EXPECT_EQ(services.addrBooks.size(), 1);
     EXPECT_EQ(services.suggests.size(), 1);
+    // The share of a message from a chat window finds the stored message through the panel.
+    CMessage shared;
+    EXPECT_EQ(panel.GetMessageByIndex(MakeOneToOneMessageIndex(QStringLiteral("m1"), QStringLiteral("bob")),
+                                      shared),
+              0);
+    EXPECT_EQ(shared.m_strBody, QStringLiteral("hi"));
+    EXPECT_EQ(panel.GetMessageByIndex(MakeOneToOneMessageIndex(QStringLiteral("m9"), QStringLiteral("bob")),
+                                      shared),
+              -1);
     // Offline, the address book is refused (the tab shows no loading then).
     SetOnline(false);
     EXPECT_EQ(panel.ReqToGetAddrBookInfo(), 1);

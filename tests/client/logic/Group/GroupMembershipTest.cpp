@@ -183,10 +183,12 @@ TEST_F(GroupMembershipTest, CreationAnswerStoresTheOwnedGroupOrReportsTheError)
 TEST_F(GroupMembershipTest, ApplicationOutcomes)
 {
     int declined = 0, joined = 0;
+    QString joiner;
     QObject::connect(mgr, &CGroupMgr::Signal_Applyed_Reject, [&] { ++declined; });
     QObject::connect(mgr, &CGroupMgr::Signal_New_Member,
-                     [&](const CGroupDetail&, const CGroupMemberDetail&, const QString& way) {
+                     [&](const CGroupDetail&, const CGroupMemberDetail& m, const QString& way) {
                          joined += way == QLatin1String("apply");
+                         joiner = m.m_strUserID;
                      });
     ASSERT_EQ(mgr->Request_ApplyGroup(QStringLiteral("g7"), {}, QString()), 1);
     ASSERT_EQ(mgr->Request_ApplyGroup(QStringLiteral("g8"), {}, QString()), 1);
@@ -211,7 +213,13 @@ TEST_F(GroupMembershipTest, ApplicationOutcomes)
     EXPECT_EQ(row.affiliation, QStringLiteral("member"));
     EXPECT_TRUE(row.proceeding.isEmpty());
     EXPECT_EQ(joined, 1);
+    // The window is told of the user himself, the member the push lists.
+    EXPECT_EQ(joiner, QStringLiteral("me"));
+    EXPECT_EQ(CGroup::StoredMemberAffiliation(QStringLiteral("g8"), QStringLiteral("me")),
+              Affiliation_Member);
     EXPECT_EQ(Commands(421), 1);
+    // The group's introduction, tags and category are asked for: the push names the group only.
+    EXPECT_EQ(Commands(425), 1);
 }
 
 TEST_F(GroupMembershipTest, EachMemberOfAPushIsHandledOnItsOwnTheOwnEntryFirst)

@@ -238,6 +238,36 @@ TEST_F(MessageMediaTransfersTest, SentPictureGoesOutWithItsAddressOnceUploaded)
     EXPECT_EQ(sent[0], std::make_pair(QStringLiteral("p-1"), true));
 }
 
+// The network drops and returns while a picture uploads: the queue sends again what went out
+// without a result, but not the picture, whose upload is still under way (no second upload, no
+// second message).
+TEST_F(MessageMediaTransfersTest, APictureUploadingWhenTheNetworkReturnsIsNotSentAgain)
+{
+    const QString source = dbtest::Root() + "slow.jpg";
+    ASSERT_TRUE(WriteFile(source, QByteArray(900, 's')));
+    ASSERT_EQ(SendMedia("p-2", source), 0);
+    ASSERT_EQ(services.uploads.size(), 1u);
+    MessageSendMsgRequest text;
+    text.m_strFrom = QString::fromLatin1(msgtest::kMe);
+    text.m_strTo = QString::fromLatin1(kPeer);
+    text.m_strType = QStringLiteral("chat");
+    text.m_strBody = QStringLiteral("unanswered");
+    text.m_strMsgId = QStringLiteral("t-2");
+    ASSERT_EQ(manager->SendOneToOneMessage(text), 0);
+    ASSERT_EQ(host.Count(312), 1u);
+
+    host.Answer(312, "<im><ret>0</ret><id>x-2</id></im>");
+    manager->GetMessageQueue()->NetWorkEnabled(0);
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(312), 2u);  // the text, again
+    EXPECT_NE(OneLine(host.commands.back().input).find("unanswered"), std::string::npos);
+    EXPECT_EQ(services.uploads.size(), 1u);
+
+    UploadDone(0, UploadFileResult_Success, "http://files.test/download?id=2");
+    ASSERT_EQ(host.Count(312), 3u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("http://files.test/download?id=2"), std::string::npos);
+}
+
 // A picture to several people is stored once per receiver; once uploaded it goes out and every
 // receiver's row says sent.
 TEST_F(MessageMediaTransfersTest, APictureToSeveralPeopleGoesOutOnceUploaded)

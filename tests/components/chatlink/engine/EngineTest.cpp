@@ -361,6 +361,25 @@ TEST_F(Engine, UnhandledGetIsAnsweredFeatureNotImplemented)
     EXPECT_EQ(h.Output(), "");
 }
 
+TEST_F(Engine, AnErrorAnswerCopiesOnlyASmallRequest)
+{
+    Open();
+    // A request of 100 KB (in one text or in many elements) is answered by its id alone.
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<item jid='x" + std::to_string(i) + "@mirel.test'/>";
+    for (const std::string& content :
+         {"<query xmlns='rcs:roster:list'>" + std::string(100000, 'x') + "</query>",
+          "<query xmlns='rcs:roster:list'>" + many + "</query>"}) {
+        h.writes.clear();
+        Feed("<iq type='set' id='big' from='bob@mirel.test/pc'>" + content + "</iq>");
+        EXPECT_EQ(h.Output(),
+                  "<iq type=\"error\" id=\"big\" to=\"bob@mirel.test/pc\"><error code=\"501\" "
+                  "type=\"cancel\"><feature-not-implemented xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/>"
+                  "</error></iq>");
+    }
+}
+
 TEST_F(Engine, OutputOfHandlersIsBatched)
 {
     Open();

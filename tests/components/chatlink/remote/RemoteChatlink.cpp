@@ -37,13 +37,10 @@ RemoteChatlink::~RemoteChatlink()
     Stop();
 }
 
-// How long the peer program may take to say it is ready: a sanitizer build of it on a busy machine
-// takes far longer to come up.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int64_t kReadyMs = 60000;
-#else
-constexpr int64_t kReadyMs = 20000;
-#endif
+// Every bound on the peer program takes the sanitizer builds' slowdown, as the program-level
+// suite's do: such a build of it on a busy machine takes far longer to come up and to answer.
+constexpr int64_t kReadyMs = 20000 * mireltest::kSlowdown;
+constexpr int64_t kAnswerMs = 20000 * mireltest::kSlowdown;
 
 bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
 {
@@ -61,7 +58,7 @@ bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
     if (fileSizeLimit >= 0)
         args << QStringLiteral("--file-size-limit=%1").arg(fileSizeLimit);
     m_process->start(BinaryPath(QStringLiteral("bin/chatlink_remote")), args);
-    if (!m_process->waitForStarted(10000))
+    if (!m_process->waitForStarted(10000 * mireltest::kSlowdown))
         return false;
     const int64_t deadline = NowMs() + kReadyMs;
     while (!m_ready && NowMs() < deadline) {
@@ -131,7 +128,7 @@ int RemoteChatlink::Command(const std::string& service, int id, const std::strin
         return -1000;
     m_results.clear();
     Post(service, id, document);
-    const int64_t deadline = NowMs() + 20000;
+    const int64_t deadline = NowMs() + kAnswerMs;
     while (m_results.empty() && NowMs() < deadline) {
         if (!ReadLines(static_cast<int>(deadline - NowMs())) && m_process->state() != QProcess::Running)
             break;
@@ -147,7 +144,7 @@ int RemoteChatlink::Command(const std::string& service, int id, const std::strin
 
 bool RemoteChatlink::Next(const std::function<bool(const RemoteNote&)>& pred, RemoteNote* out, int timeoutMs)
 {
-    const int64_t deadline = NowMs() + timeoutMs;
+    const int64_t deadline = NowMs() + static_cast<int64_t>(timeoutMs) * mireltest::kSlowdown;
     for (;;) {
         for (auto it = m_notes.begin(); it != m_notes.end(); ++it) {
             if (pred(*it)) {
@@ -172,7 +169,7 @@ bool RemoteChatlink::Next(const std::string& service, int id, RemoteNote* out, i
 
 void RemoteChatlink::Pump(int timeoutMs)
 {
-    ReadLines(timeoutMs);
+    ReadLines(timeoutMs * mireltest::kSlowdown);
 }
 
 QString RemoteChatlink::Errors() const

@@ -44,10 +44,10 @@ public:
     int Answers() const { return m_answers; }
 
     // The first notification not taken yet that pred accepts (taken from now on), waiting up to
-    // timeoutMs.
+    // timeoutMs (times mireltest::kSlowdown, as every bound on the program).
     bool Next(const std::function<bool(const RemoteNote&)>& pred, RemoteNote* out, int timeoutMs = 20000);
     bool Next(const std::string& service, int id, RemoteNote* out, int timeoutMs = 20000);
-    // Reads what has arrived, waiting up to timeoutMs for more.
+    // Reads what has arrived, waiting up to timeoutMs (times mireltest::kSlowdown) for more.
     void Pump(int timeoutMs);
     const std::deque<RemoteNote>& Notes() const { return m_notes; }
     void Clear() { m_notes.clear(); }

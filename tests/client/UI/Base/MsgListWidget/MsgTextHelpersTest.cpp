@@ -292,6 +292,45 @@ TEST_F(MsgTextHelpersTest, DirectionControlsLeftOpenAreClosedAtTheEnd)
         EXPECT_EQ(CloseOpenDirections(c.in), c.out) << c.in.toStdString();
 }
 
+// A peer's long run of letters gets a break point every 64 characters, which the view can lay out
+// in bounded time; what already breaks, markup and characters made of two code units stay whole.
+TEST_F(MsgTextHelpersTest, LongRunsGetBreakPoints)
+{
+    const QString a64(64, QLatin1Char('a'));
+    const QString smiley = QString::fromUcs4(U"\U0001F600");
+    const QString acute(QChar(0x0301));
+    const struct
+    {
+        const char* name;
+        QString html, expected;
+    } cases[] = {
+        {"short", "abc", "abc"},
+        {"one run", QString(130, 'a'), a64 + "<wbr>" + a64 + "<wbr>aa"},
+        {"blanks and nbsp end runs", a64 + " " + a64 + "&nbsp;" + a64, a64 + " " + a64 + "&nbsp;" + a64},
+        {"a line break ends a run", a64 + "<br/>" + a64 + "b", a64 + "<br/>" + a64 + "<wbr>b"},
+        {"an entity is one character", QString("&amp;").repeated(65),
+         QString("&amp;").repeated(64) + "<wbr>&amp;"},
+        {"a tag is not cut", "<a href=\"" + QString(100, 'x') + "\">b</a>",
+         "<a href=\"" + QString(100, 'x') + "\">b</a>"},
+        {"a pair stays whole", smiley.repeated(65), smiley.repeated(64) + "<wbr>" + smiley},
+        {"no break before a mark", a64 + acute + "b", a64 + acute + "<wbr>b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BreakLongRuns(c.html), c.expected) << c.name;
+    EXPECT_EQ(BreakLongRuns(QString(65, 'a'), QString(QChar(0x200B))), a64 + QChar(0x200B) + "a");
+
+    int leftOut = -1;
+    EXPECT_EQ(ShownTextPart("abc", &leftOut), "abc");
+    EXPECT_EQ(leftOut, 0);
+    const QString million(1000000, QLatin1Char('z'));
+    EXPECT_EQ(ShownTextPart(million, &leftOut), million.left(kMaxShownTextChars));
+    EXPECT_EQ(leftOut, 1000000 - kMaxShownTextChars);
+    // A pair across the bound is left out whole.
+    const QString across = QString(kMaxShownTextChars - 1, 'z') + smiley;
+    EXPECT_EQ(ShownTextPart(across, &leftOut), QString(kMaxShownTextChars - 1, 'z'));
+    EXPECT_EQ(leftOut, 2);
+}
+
 TEST_F(MsgTextHelpersTest, PickerTablesAreHeldAsSet)
 {
     SetChartletTable({{QStringLiteral("k"), {QStringLiteral("p.png"), QStringLiteral("name")}}});

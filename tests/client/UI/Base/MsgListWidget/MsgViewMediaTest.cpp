@@ -5,15 +5,21 @@
 
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/MsgListWidget/MsgTemplates.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimerEvent>
+#include <QtGui/QClipboard>
+#include <QtGui/QImageReader>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
+#include <QtWidgets/QApplication>
 
 using KOVXU::MsgListWidget;
 
@@ -153,6 +159,55 @@ TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
     view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#b_PicRoot a"), QStringLiteral("href"))));
     EXPECT_EQ(clicked.count(), 0);
+}
+
+QString g_pictureDataRoot;
+QString PictureDataRoot()
+{
+    return g_pictureDataRoot;
+}
+QString PictureUserId()
+{
+    return QStringLiteral("1001");
+}
+
+// A peer's large picture shows from a scaled copy in the user's picture folder, at its size read
+// from the header; its link opens the file itself.
+TEST_F(MsgViewMediaTest, ALargePictureShowsFromAScaledCopy)
+{
+    g_pictureDataRoot = dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
+    SetUserDataRootSource(&PictureDataRoot);
+    SetCurrentUserIdSource(&PictureUserId);
+    const QString file = Picture(QStringLiteral("large.png"), 3000, 2000);
+    view->appendMessageList({PictureMessage(QStringLiteral("l"), file)}, QString(), false);
+    const QString src = QUrl(ImgAttr(QStringLiteral("#l_PicRoot img"), QStringLiteral("src"))).toLocalFile();
+    EXPECT_TRUE(src.startsWith(GetClientPath(kPathUserImage, PictureUserId()))) << src.toStdString();
+    EXPECT_EQ(QImageReader(src).size(), QSize(1024, 682));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#l_PicRoot img"), QStringLiteral("width")), QStringLiteral("300"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#l_PicRoot img"), QStringLiteral("height")), QStringLiteral("200"));
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#l_PicRoot a"), QStringLiteral("href"))));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(1).toString(), file);
+    SetCurrentUserIdSource(nullptr);
+    SetUserDataRootSource(nullptr);
+}
+
+// A text of 100,000 letters without a blank: the view shows its start with break points and a
+// notice, whose link copies the whole text.
+TEST_F(MsgViewMediaTest, ALongTextIsCutAndItsNoticeCopiesTheWhole)
+{
+    const QString text = QString(100000, QLatin1Char('a'));
+    view->appendRecvTelMessage(TextMessage(QStringLiteral("long"), text), QStringLiteral("Ann"));
+    const QString shown = Text(QStringLiteral("msg_long"));
+    EXPECT_TRUE(shown.contains(QString(kMaxShownTextChars, QLatin1Char('a'))));
+    EXPECT_FALSE(shown.contains(QString(kMaxShownTextChars + 1, QLatin1Char('a'))));
+    EXPECT_TRUE(shown.contains(QStringLiteral("其余 80000 个字未显示"))) << shown.right(200).toStdString();
+    EXPECT_GT(Count(QStringLiteral("#msg_long wbr")), 300);
+    QApplication::clipboard()->clear();
+    view->onLinkClickedUrl(
+        QUrl(ImgAttr(QStringLiteral("#msg_long a[href^=CopyTextUrl]"), QStringLiteral("href"))));
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
 }
 
 TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)

@@ -1,0 +1,319 @@
+// alice in a real Mirel program with the chat window of her friend bob open; bob is a hand-made
+// client (HostilePeer) that sends what costs a receiver the most to show: a PNG of a few hundred
+// kilobytes that declares 16000 x 16000 pixels (a gigabyte decoded), a plain message after it, a
+// word of a million letters (to her open window, to her closed one and in a group), and a roster
+// push of megabytes that her program does not take. Her window keeps answering the screen reader
+// within a second, her program's memory stays bounded, the view shows a placeholder for the picture
+// and the start of the word with a notice, and the error answer to the push does not carry the push
+// back.
+#include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/groups/GroupSteps.h"
+#include "tests/e2e/hostile/HostilePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDataStream>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace hostileviews {
+
+using e2e::HostilePeer;
+using e2e::Node;
+using e2e::Person;
+using e2e::U;
+
+const char kAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]}
+  ],
+  "groups": [
+    {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob"]}
+  ]
+}
+)";
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint32(data.size());
+    stream.writeRawData(type.constData(), type.size());
+    stream.writeRawData(data.constData(), data.size());
+    const QByteArray both = type + data;
+    stream << quint32(
+        crc32(0, reinterpret_cast<const Bytef*>(both.constData()), static_cast<uInt>(both.size())));
+    return out;
+}
+
+// A black RGB PNG of side x side pixels, whole and valid, deflated row by row: for 16000 pixels
+// well under a megabyte.
+QByteArray BlackPng(quint32 side)
+{
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream << side << side << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const QByteArray row(1 + 3 * static_cast<int>(side), '\0');
+    QByteArray data;
+    QByteArray out(1 << 16, '\0');
+    for (quint32 y = 0; y < side; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            data.append(out.constData(), out.size() - static_cast<int>(z.avail_out));
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", data) +
+           PngChunk("IEND", QByteArray());
+}
+
+// Uploads `content` as `name` to the operator's upload server with bob's credentials, as his
+// program would; the download address it hands out (empty when none came).
+QString Upload(const e2e::Operator& op, const HostilePeer& peer, const QString& name,
+               const QByteArray& content)
+{
+    QString ca;
+    for (const QString& line : op.Output().split('\n'))
+        if (line.startsWith("ca "))
+            ca = line.mid(3).trimmed();
+    const QString address = op.Address("upload");
+    const int colon = address.lastIndexOf(':');
+    QSslSocket socket;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(ca));
+    socket.setSslConfiguration(config);
+    socket.connectToHostEncrypted(address.left(colon), static_cast<quint16>(address.mid(colon + 1).toUInt()));
+    if (!socket.waitForEncrypted(10000))
+        return QString();
+    const QByteArray user = peer.Jid().section('@', 0, 0).toUtf8();
+    const QByteArray document = "<uploadFileForURL><account>" + user +
+                                "</account><uploadContentInfo><contentName>" + name.toUtf8() +
+                                "</contentName><contentSize>" + QByteArray::number(content.size()) +
+                                "</contentSize></uploadContentInfo></uploadFileForURL>";
+    const QByteArray body = "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
+                            "\r\n--B\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() +
+                            "\"\r\n\r\n" + content + "\r\n--B--\r\n";
+    socket.write("POST /lumeriaApp/extIntf/IUploadAndDownload HTTP/1.1\r\nHost: " + address.toUtf8() +
+                 "\r\nContent-Type: multipart/related; boundary=B\r\nAuthorization: Basic " +
+                 (user + ":" + peer.Token()).toBase64() + "\r\nConnection: close\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 20000 &&
+           !answer.contains("</downloadUrl>")) {
+        socket.waitForReadyRead(200);
+        answer += socket.readAll();
+    }
+    const QRegularExpressionMatch url =
+        QRegularExpression("<downloadUrl>([^<]+)</downloadUrl>").match(QString::fromUtf8(answer));
+    return url.hasMatch() ? url.captured(1).replace("&amp;", "&") : QString();
+}
+
+// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 ProcessKb(qint64 pid, const char* field)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ":"))
+            return line.mid(static_cast<int>(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+class HostileViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
+        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+    }
+
+    // Reads alice's windows again and again for `ms`, or until `until` holds (checked between reads,
+    // and at least `ms` in all), and fails for every read that took longer than a window that
+    // answers within a second takes: a second on top of the quiet read time, which on busy cores
+    // varies as much again (a window held by the layout of one of these tries takes several).
+    void AnswersWhile(
+        const char* what, int ms, const std::function<bool()>& until = [] { return true; })
+    {
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer read;
+        int reads = 0;
+        while (total.elapsed() < ms * e2e::Slowdown() ||
+               (!until() && total.elapsed() < 60000 * e2e::Slowdown())) {
+            read.start();
+            alice->Tree();
+            ++reads;
+            EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+                << what << ", read " << reads << ", quiet " << quiet;
+        }
+        EXPECT_TRUE(until()) << what;
+    }
+
+    // alice's program, logged in, and bob's client, logged in too.
+    void StartBoth()
+    {
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+        peer = std::make_unique<HostilePeer>(op.Output());
+        ASSERT_TRUE(peer->LogIn("bob", "bob-password")) << peer->Error().toStdString();
+    }
+
+    // How long a read of her windows takes while nothing comes: the slowest of three, since on busy
+    // cores one read alone varies by hundreds of milliseconds.
+    void MeasureQuiet()
+    {
+        QElapsedTimer timer;
+        for (int round = 0; round < 3; ++round) {
+            timer.start();
+            alice->Tree();
+            quiet = std::max(quiet, timer.elapsed());
+        }
+    }
+
+    e2e::Screen screen;
+    e2e::Operator op{kAccounts};
+    std::unique_ptr<Person> alice;
+    std::unique_ptr<HostilePeer> peer;  // bob's client
+    qint64 quiet = 0;
+};
+
+TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAndTheMemoryBounded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
+    bob.Send("<presence><show>online</show></presence>");
+    const QString to = "alice@mirel.test";
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() +
+             "\" id=\"m-hello\"><body>hello alice</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hello alice"));
+    MeasureQuiet();
+    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    ASSERT_GT(before, 0);
+
+    // A roster push of 3 MB from bob, who is not the server: refused, and the answer is its id alone.
+    const QByteArray push = "<iq type=\"set\" id=\"push-1\" to=\"" + to.toUtf8() +
+                            "\"><query xmlns=\"rcs:roster:list\">" + QByteArray(3 << 20, 'r') +
+                            "</query></iq>";
+    bob.Send(push);
+    const QByteArray refusal = bob.WaitStanza("id=\"push-1\"", 20000 * e2e::Slowdown());
+    ASSERT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(refusal.contains("type=\"error\"")) << refusal.left(300).constData();
+    EXPECT_LT(refusal.size(), 2048) << refusal.left(300).constData();
+
+    // The picture: measured from its header and shown as the default picture, never decoded.
+    const QByteArray png = BlackPng(16000);
+    ASSERT_LT(png.size(), 2 << 20);
+    const QString url = Upload(op, bob, "huge.png", png);
+    ASSERT_FALSE(url.isEmpty());
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() +
+             "\" id=\"m-huge\"><body></body><html/><image src=\"" + url.toHtmlEscaped().toUtf8() +
+             "\" size=\"" + QByteArray::number(png.size()) + "\"/></message>");
+    const auto downloaded = [&] {
+        for (QDirIterator it(alice->UserFolder(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            if (QFileInfo(it.next()).size() == png.size())
+                return true;
+        return false;
+    };
+    // While it comes and after it shows, the window answers.
+    AnswersWhile("the picture", 5000, downloaded);
+    AnswersWhile("the picture shown", 3000);
+    const auto pictureShown = [](const QString&, const QString& html) {
+        return html.contains("ChatImageFileUrl://URLLINK//") && html.contains("btn_DefaultPic.png") &&
+               !html.contains("DownLoadFailed");
+    };
+    const auto withPicture = e2e::WaitCopy(*alice, chat, pictureShown);
+    EXPECT_TRUE(pictureShown(withPicture.first, withPicture.second)) << withPicture.second.toStdString();
+
+    // A plain message after it: shown, and the window answers meanwhile (the picture is not decoded
+    // again at the next layout).
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() +
+             "\" id=\"m-after\"><body>after the picture</body></message>");
+    AnswersWhile("the message after the picture", 3000);
+    EXPECT_TRUE(e2e::Shows(*alice, chat, "after the picture"));
+
+    // One word of a million letters: its start shows with the notice of what is left out.
+    const QString word(1000000, QLatin1Char('w'));
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() + "\" id=\"m-word\"><body>" + word.toUtf8() +
+             "</body></message>");
+    AnswersWhile("the long word", 6000);
+    const QString notice = U("其余 980000 个字未显示");
+    const auto cut = e2e::WaitCopy(
+        *alice, chat, [&](const QString& text, const QString&) { return text.contains(notice); });
+    EXPECT_TRUE(cut.first.contains(notice)) << cut.first.right(300).toStdString();
+    EXPECT_TRUE(cut.first.contains(QString(20000, QLatin1Char('w'))));
+
+    // The same with her window closed: the word waits in her pending events and recent list.
+    ASSERT_NO_FATAL_FAILURE(e2e::CloseChat(*alice, chat));
+    bob.Send("<message type=\"chat\" to=\"" + to.toUtf8() + "\" id=\"m-word-2\"><body>" + word.toUtf8() +
+             "</body></message>");
+    AnswersWhile("the long word for a closed window", 6000);
+    // Opened again, the window shows the stored words cut as well.
+    const Node again = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(again.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    AnswersWhile("the window opened again", 3000);
+    const auto stored = e2e::WaitCopy(*alice, again, [&](const QString& text, const QString&) {
+        return text.count(notice) >= 1 && !text.contains(QString(20001, QLatin1Char('w')));
+    });
+    EXPECT_GE(stored.first.count(notice), 1) << stored.first.right(300).toStdString();
+    EXPECT_FALSE(stored.first.contains(QString(20001, QLatin1Char('w'))));
+
+    const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
+    EXPECT_LT(peak - before, 400 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+// In the group's chat window: a word of a million letters from bob, a member, shows its start with
+// the notice while the window answers.
+TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node chat = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto say = [&](const QString& id, const QString& text) {
+        bob.Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"" + id.toUtf8() +
+                 "\"><body>" + text.toUtf8() + "</body></message>");
+    };
+    say("g-hello", "hello hikers");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hello hikers"));
+    MeasureQuiet();
+    say("g-word", QString(1000000, QLatin1Char('g')));
+    AnswersWhile("the long word in the group", 6000);
+    const QString notice = U("其余 980000 个字未显示");
+    const auto cut = e2e::WaitCopy(
+        *alice, chat, [&](const QString& text, const QString&) { return text.contains(notice); });
+    EXPECT_TRUE(cut.first.contains(notice)) << cut.first.right(300).toStdString();
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+}  // namespace hostileviews
