@@ -89,12 +89,11 @@ std::unique_ptr<CXML> PresenceInfoToXml(const PresenceInfo& info)
 
 namespace {
 
-// A peer's texts of a presence (nickname, status, signature) are cut to this many characters: a
-// nickname of a megabyte would be laid out, stored and read out in every row and title that
-// shows it. A cut never splits a surrogate pair.
 constexpr int kMaxPresenceText = 256;
 
-QString Bounded(const QString& text)
+}  // namespace
+
+QString BoundedPeerText(const QString& text)
 {
     if (text.size() <= kMaxPresenceText)
         return text;
@@ -103,8 +102,6 @@ QString Bounded(const QString& text)
         --keep;
     return text.left(keep);
 }
-
-}  // namespace
 
 std::unique_ptr<PresenceInfo> PresenceInfoFromXml(CXML* document)
 {
@@ -137,8 +134,8 @@ std::unique_ptr<PresenceInfo> PresenceInfoFromXml(CXML* document)
     }
     if (Find(document, "/ps/presence/reason"))
         info->m_strReason = FromDocument(document->GetData());
-    info->m_strNick = Bounded(info->m_strNick);
-    info->m_strStatus = Bounded(info->m_strStatus);
-    info->m_strSign = Bounded(info->m_strSign);
+    info->m_strNick = BoundedPeerText(info->m_strNick);
+    info->m_strStatus = BoundedPeerText(info->m_strStatus);
+    info->m_strSign = BoundedPeerText(info->m_strSign);
     return info;
 }

@@ -893,6 +893,35 @@ HttpPeerAnswer CabServer::Suggest(User& user, const HttpPeerRequest&, const QStr
     return CabJsonAnswer(200, out);
 }
 
+namespace {
+
+// A profile's texts are shown to every friend in rows, titles and cards: none may be longer than
+// this many characters (the program's own editor allows far fewer).
+constexpr int kMaxProfileField = 1024;
+
+// Whether every text of the profile, its nested objects and arrays included, is within the bound;
+// the picture a profile may carry (its data or the address it was uploaded to) is no text shown and
+// is not bounded here.
+bool WithinFieldBound(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString().size() <= kMaxProfileField;
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            if (!WithinFieldBound(v))
+                return false;
+    } else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.key() != QLatin1String("PhotoData") && it.key() != QLatin1String("PhotoURL") &&
+                !WithinFieldBound(it.value()))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request, const QStringList&,
                                      const QMap<QString, QString>&, const QJsonObject& body)
 {
@@ -900,6 +929,8 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
         const QJsonObject p = body.value(QStringLiteral("PrivateProfile")).toObject();
         if (p.isEmpty())
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no profile"));
+        if (!WithinFieldBound(p))
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("a profile field is too long"));
         // The picture first: a refused one leaves the whole update undone.
         QString refusal;
         if (p.contains(QStringLiteral("PhotoURL")) &&

@@ -1,5 +1,6 @@
 #include "client/services/CAB/CABResults.h"
 
+#include "client/api/PresenceData.h"
 #include "client/services/CAB/CabJson.h"
 
 using namespace CabJson;
@@ -7,6 +8,14 @@ using namespace CabJson;
 namespace {
 
 const Json::Value kNull;
+
+// The texts a person chose for his own profile (names, signature, introduction and the like) are
+// cut where they are read, as those of his presence are.
+void CutPeerTexts(std::initializer_list<QString*> fields)
+{
+    for (QString* field : fields)
+        *field = BoundedPeerText(*field);
+}
 
 // The member as an object (or null), for reading nested keys without type checks at every step.
 const Json::Value& Sub(const Json::Value& object, const char* key)
@@ -115,6 +124,7 @@ bool _Parser_ListProfileObj(const Json::Value* profile, AddingFriendInfo& out)
     if (!IntegerIfPresent(m[ACF], out.ACF))
         Log(Inf, "_Parser_ListProfileObj", "用户被加好友确认策略字段取值说明");
     IntegerIfPresent(m[BL], out.BL);
+    CutPeerTexts({&out.DN, &out.N});
     return true;
 }
 
@@ -143,6 +153,7 @@ void ParseSearchProfile(const Json::Value& p, AddingFriendInfo& out)
     AppendTexts(memo, "DN", out.M.DN);
     AppendTexts(memo, "PNs", out.M.PNs);
     AppendTexts(memo, "Es", out.M.Es);
+    CutPeerTexts({&out.DN, &out.N});
     IntegerIfPresent(p, "S", out.S);
     TextAlways(p, "HL", out.HL);
     IntegerIfPresent(p, "FP", out.FP);
@@ -216,6 +227,8 @@ bool Msg_CAB2APP_GetFriendDetails::parserone(const Json::Value* profile)
     IntegerAlways(p, "FriendPrivacy", FriendPrivacy);
     IntegerAlways(p, "AutoConfirmFriend", AutoConfirmFriend);
     TextAlways(p, "Email", Email);
+    CutPeerTexts({&Name, &Birthday, &City, &Province, &Country, &WorkInfo, &SchoolInfo, &Notes, &Hobby,
+                  &DisplayName, &Trend, &Introduction});
     return true;
 }
 
@@ -281,6 +294,7 @@ bool Msg_CAB2APP_GetSuggest::parser(const char* text)
         TextAlways(u, "DN", f.DN);
         TextAlways(u, "PU", f.PU);
         TextAlways(u, "N", f.N);
+        CutPeerTexts({&f.DN, &f.N});
         const Json::Value& memo = Sub(u, "M");
         TextAlways(memo, "DN", f.Remark.DisplayName);
         AppendTexts(memo, "PNs", f.Remark.PhoneNums);

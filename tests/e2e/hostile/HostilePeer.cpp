@@ -83,6 +83,25 @@ QByteArray ElementText(const QByteArray& document, const char* name)
     return start < 0 || end < 0 ? QByteArray() : document.mid(start + open.size(), end - start - open.size());
 }
 
+// The whole HTTP answer on `https` (head and a body of its Content-Length), or what came within `ms`.
+QByteArray ReadAnswer(QSslSocket& https, int ms)
+{
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (https.state() == QAbstractSocket::ConnectedState && timer.elapsed() < ms) {
+        if (https.waitForReadyRead(1000))
+            answer += https.readAll();
+        const int head = answer.indexOf("\r\n\r\n");
+        const QRegularExpressionMatch length =
+            QRegularExpression("Content-Length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
+                .match(QString::fromLatin1(answer.left(head)));
+        if (head >= 0 && length.hasMatch() && answer.size() - head - 4 >= length.captured(1).toInt())
+            break;
+    }
+    return answer + https.readAll();
+}
+
 QSslConfiguration TrustingOnly(const QString& caFile)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -271,6 +290,8 @@ HostilePeer::HostilePeer(const QString& operatorOutput)
             m_authAddress = line.mid(5).trimmed();
         else if (line.startsWith("ca "))
             m_caFile = line.mid(3).trimmed();
+        else if (line.startsWith("cab "))
+            m_cabAddress = line.mid(4).trimmed();
     }
     QObject::connect(&m_socket, &QSslSocket::readyRead, this, [this] { m_in += m_socket.readAll(); });
 }
@@ -309,20 +330,7 @@ bool HostilePeer::LoginAnswer(const QString& account, const QString& password, q
     https.write("POST /quelor/login.do HTTP/1.1\r\nHost: " + m_authAddress.toUtf8() +
                 "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray answer;
-    QElapsedTimer timer;
-    timer.start();
-    while (https.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 15000) {
-        if (https.waitForReadyRead(1000))
-            answer += https.readAll();
-        const int head = answer.indexOf("\r\n\r\n");
-        const QRegularExpressionMatch length =
-            QRegularExpression("Content-Length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
-                .match(QString::fromLatin1(answer.left(head)));
-        if (head >= 0 && length.hasMatch() && answer.size() - head - 4 >= length.captured(1).toInt())
-            break;
-    }
-    answer += https.readAll();
+    const QByteArray answer = ReadAnswer(https, 15000);
     const int head = answer.indexOf("\r\n\r\n");
     const QByteArray document = OpenLoginAnswer(head < 0 ? QByteArray() : answer.mid(head + 4), password);
     m_token = ElementText(document, "token");
@@ -333,8 +341,28 @@ bool HostilePeer::LoginAnswer(const QString& account, const QString& password, q
         return false;
     }
     m_jid = QString::fromUtf8(user.isEmpty() ? account.toUtf8() : user) + "@mirel.test";
+    m_sysId = ElementText(document, "userid");
     *xmppPort = static_cast<quint16>(xmpp.mid(xmpp.lastIndexOf(':') + 1).toUInt());
     return true;
+}
+
+int HostilePeer::PutOwnProfile(const QByteArray& json)
+{
+    const int colon = m_cabAddress.lastIndexOf(':');
+    if (colon < 0 || m_sysId.isEmpty())
+        return 0;
+    QSslSocket https;
+    https.setSslConfiguration(TrustingOnly(m_caFile));
+    https.connectToHostEncrypted(m_cabAddress.left(colon), static_cast<quint16>(m_cabAddress.mid(colon + 1).toUInt()));
+    if (!https.waitForEncrypted(10000))
+        return 0;
+    https.write("PUT /v1/profiles/me HTTP/1.1\r\nHost: " + m_cabAddress.toUtf8() + "\r\nAuthorization: Basic " +
+                (m_sysId + ":" + m_token).toBase64() +
+                "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    const QByteArray answer = ReadAnswer(https, 30000);
+    // "HTTP/1.1 200 OK": the status stands after the first space.
+    return answer.mid(answer.indexOf(' ') + 1, 3).toInt();
 }
 
 QByteArray HostilePeer::ReadPlain(const QByteArray& part, int ms)

@@ -113,6 +113,11 @@ public:
     // Everything the link carried on the wire, both ways, before and after the switch to TLS.
     QByteArray Wire() const { return m_recorder ? m_recorder->Bytes() : QByteArray(); }
 
+    // Puts `json` as the body of a change of the peer's own profile to the address-book server, as
+    // the program's profile editor does, but with whatever fields and lengths it likes; the answer's
+    // HTTP status (0 when none came).
+    int PutOwnProfile(const QByteArray& json);
+
     // Offers a file of `size` bytes named `name` to `to`; the offer's stream id.
     QString OfferFile(const QString& to, const QString& name, qint64 size);
     // Once the offer `sid` was accepted: names `host` as its stream host, waits for the receiver's
@@ -135,6 +140,8 @@ private:
 
     QString m_authAddress;
     QString m_caFile;
+    QString m_cabAddress;
+    QByteArray m_sysId;
     QString m_error;
     QString m_jid;
     QByteArray m_token;

@@ -409,6 +409,41 @@ TEST_F(HostilePeerCase, ACallRequestWithAnotherCallsIdAndAHugeNicknameLeaveTheCa
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
+// bob puts a field of 1 MB into his own profile: the address book refuses it. A name and a
+// signature of 1,000 characters it takes; alice's list shows the name cut to 256 characters, and
+// her window answers meanwhile.
+TEST_F(HostilePeerCase, AHugeProfileFieldIsRefusedAndALongOneShowsCut)
+{
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    const QByteArray huge(1 << 20, 'w');
+    EXPECT_EQ(bob.PutOwnProfile(R"({"PrivateProfile":{"DisplayName":")" + huge + R"("}})"), 400);
+    EXPECT_EQ(bob.PutOwnProfile(R"({"PrivateProfile":{"Notes":")" + huge + R"("}})"), 400);
+    const QString name = "Bob" + QString(997, 'w');
+    EXPECT_EQ(bob.PutOwnProfile(R"({"PrivateProfile":{"DisplayName":")" + name.toUtf8() + R"(","Notes":")" +
+                                QByteArray(1000, 's') + R"("}})"),
+              200);
+
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    const Node row = alice->WaitNode(
+        [](const Node& n) { return n.role == "table cell" && n.name.startsWith("Bobwww"); }, 15000);
+    ASSERT_FALSE(row.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(row.name.startsWith(name.left(256))) << row.name.size();
+    EXPECT_FALSE(row.name.contains(name.left(257))) << row.name.size();
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer read;
+        read.start();
+        const e2e::Nodes tree = alice->Tree();
+        EXPECT_LT(read.elapsed(), 1000 * e2e::Slowdown()) << "round " << round;
+        for (const Node& n : tree)
+            EXPECT_FALSE(n.name.contains(QString(300, 's')) || n.name.contains(name.left(257)))
+                << n.role.toStdString() << " " << n.name.size();
+    }
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
 TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNewest)
 {
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
 
@@ -192,4 +194,38 @@ TEST(CabServerOwnProfile, HomeLocationFollowsTheBoundNumber)
             QJsonDocument::fromJson(answer.body).object().value("PrivateProfile").toObject();
         EXPECT_EQ(profile.value("HomeLocation").toString(), c.second) << c.first.toStdString();
     }
+}
+
+// A profile field of absurd length is refused whole and changes nothing; a long picture is no
+// text and still goes through.
+TEST(CabServerOwnProfile, AnAbsurdFieldIsRefused)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString& token) { return token == "token"; });
+    const QJsonObject config = QJsonDocument::fromJson(R"({"accounts": [{"account": "bob"}]})").object();
+    ASSERT_EQ(cab.LoadUsers(config, [](const QString&) { return QStringLiteral("82"); }), 1);
+    const auto ask = [&cab](const QByteArray& method, const QJsonObject& body) {
+        mirelpeers::HttpPeerRequest request;
+        request.method = method;
+        request.target = "/v1/profiles/me";
+        request.headers.insert("authorization", "Basic " + QByteArray("82:token").toBase64());
+        request.body = QJsonDocument(body).toJson();
+        return cab.Handle(request);
+    };
+    const QString huge(1024 * 1024, QLatin1Char('n'));
+    const QJsonObject refused[] = {
+        {{"DisplayName", huge}},
+        {{"Notes", "fine"}, {"Introduction", QString(1025, QLatin1Char('i'))}},
+        {{"WorkInfo", QJsonArray{QJsonObject{{"Company", huge}}}}},
+        {{"Name", QJsonObject{{"FirstName", huge}}}},
+    };
+    for (const QJsonObject& p : refused)
+        EXPECT_EQ(ask("PUT", {{"PrivateProfile", p}}).status, 400) << QJsonDocument(p).toJson().toStdString();
+    const QJsonObject own = QJsonDocument::fromJson(ask("GET", {}).body).object().value("PrivateProfile").toObject();
+    EXPECT_EQ(own.value("Notes").toString(), QString());
+    EXPECT_EQ(own.value("DisplayName").toString(), QStringLiteral("bob"));
+
+    EXPECT_EQ(ask("PUT", {{"PrivateProfile", QJsonObject{{"DisplayName", QString(1024, QLatin1Char('d'))},
+                                                         {"PhotoData", QString(100000, QLatin1Char('A'))}}}})
+                  .status,
+              200);
 }

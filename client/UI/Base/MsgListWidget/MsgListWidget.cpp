@@ -22,6 +22,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebFrame>
 
 #include <utility>
@@ -41,6 +42,10 @@ const char kNoticeNormalHistoryPath[] = "../Resources/Template/NoticeNormalHisto
 const char kInfoPicPath[] = "../Resources/Skins_1/Icon/icon_infoPic.png";
 const int kMaxMessages = 110;
 const int kCombineMs = 60000;
+// Removed message blocks between two collections of the page's garbage, and the wait before one: a
+// burst of messages is collected a few times a second, not at every twentieth of them.
+const int kCollectEvery = 20;
+const int kCollectMs = 250;
 
 int g_clearViewTimeoutMs = 10000;
 
@@ -136,6 +141,13 @@ MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
 
     combineTimer = new QTimer(this);
     connect(combineTimer, &QTimer::timeout, this, &MsgListWidget::onStopCombine);
+    collectTimer = new QTimer(this);
+    collectTimer->setSingleShot(true);
+    collectTimer->setInterval(kCollectMs);
+    connect(collectTimer, &QTimer::timeout, this, [this] {
+        removedSinceCollect = 0;
+        QWebSettings::clearMemoryCaches();
+    });
     loadTimer = new QTimer(this);
     loadTimer->setInterval(5);
     loadTimer->setSingleShot(true);
@@ -166,6 +178,10 @@ MsgListWidget::~MsgListWidget()
     delete webView;
     webView = nullptr;
     page = nullptr;
+    // What the closed page held lives on in the engine's heap until it is collected: once the
+    // view is gone, the event loop collects it.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QWebSettings::clearMemoryCaches(); });
 }
 
 void MsgListWidget::SetClearViewTimeout(int ms)
@@ -357,6 +373,11 @@ void MsgListWidget::removeOldestMessage()
         oldest.removeFromDocument();
     else
         second.removeFromDocument();
+    // A removed block, its decoded pictures with it, lives on in the page's script heap until that
+    // is collected, which under steady use comes late or never: after every few removals the
+    // caches are emptied and the heap collected (the pictures still shown stay).
+    if (++removedSinceCollect >= kCollectEvery && !collectTimer->isActive())
+        collectTimer->start();
 }
 
 QString MsgListWidget::shareLink(const QString& messageId, bool self, const char* align) const

@@ -178,6 +178,8 @@ private:
     int messageCount = 0;
     int blockCount = 0;
     QTimer* combineTimer = nullptr;
+    QTimer* collectTimer = nullptr;
+    int removedSinceCollect = 0;
     QTimer* loadTimer = nullptr;
     bool batchShown = false;
     // While a list of messages is put together as one piece of HTML: the pictures whose

@@ -55,6 +55,45 @@ TEST(CABParser, FullProfileRules)
     EXPECT_EQ(empty.Online, 1);
 }
 
+// The texts a friend chose for his profile are cut to 256 characters wherever a profile is read:
+// the friend list, a search, a suggestion and the full card. His id and picture are not texts of
+// his choosing and stay whole.
+TEST(CABParser, AFriendsLongProfileTextsAreCut)
+{
+    const std::string huge(300000, 'x');
+    const QString cut(256, QLatin1Char('x'));
+    const std::string compact = R"({"ID":"7","PU":"/p","DN":")" + huge + R"(","N":")" + huge + R"("})";
+
+    Msg_CAB2APP_GetContactLists list;
+    ASSERT_TRUE(list.parser((R"({"FPs":[)" + compact + "]}").c_str()));
+    ASSERT_EQ(list.FPs.size(), 1);
+    EXPECT_EQ(QStringList({list.FPs[0].DN, list.FPs[0].N}), QStringList({cut, cut}));
+    EXPECT_EQ(list.FPs[0].ID, QStringLiteral("7"));
+
+    Msg_CAB2APP_SearchUsers search;
+    ASSERT_TRUE(search.parser((R"({"ProfileList":[)" + compact + "]}").c_str()));
+    ASSERT_EQ(search.ProfileList.size(), 1);
+    EXPECT_EQ(QStringList({search.ProfileList[0].DN, search.ProfileList[0].N}), QStringList({cut, cut}));
+
+    Msg_CAB2APP_GetSuggest suggest;
+    ASSERT_TRUE(suggest.parser((R"({"ProfileList":[{"U":)" + compact + "}]}").c_str()));
+    ASSERT_EQ(suggest.ProfileList.size(), 1);
+    EXPECT_EQ(suggest.ProfileList[0].Friend.DN, cut);
+    EXPECT_EQ(suggest.ProfileList[0].Friend.N, cut);
+
+    Msg_CAB2APP_GetFriendDetails card;
+    ASSERT_TRUE(card.parser((R"({"PublicProfile":{"UserID":"7","PhotoURL":"/p","Name":{"FirstName":")" + huge +
+                             R"("},"DisplayName":")" + huge + R"(","Notes":")" + huge + R"(","Introduction":")" +
+                             huge + R"(","Hobby":")" + huge + R"(","WorkInfo":[{"Company":")" + huge +
+                             R"("}],"Address":{"City":")" + huge + R"("}}})")
+                                .c_str()));
+    EXPECT_EQ(QStringList({card.Name, card.DisplayName, card.Notes, card.Introduction, card.Hobby, card.WorkInfo,
+                           card.City}),
+              QStringList(QVector<QString>(7, cut).toList()));
+    EXPECT_EQ(card.UserID, QStringLiteral("7"));
+    EXPECT_TRUE(card.Province.isEmpty() && !card.Province.isNull());
+}
+
 TEST(CABParser, ProfilesByIdKeepEmptyElements)
 {
     struFriendDetiailInfoSet set;
