@@ -1,6 +1,7 @@
 #include "client/api/PresenceData.h"
 
 #include "client/api/DocumentText.h"
+#include "client/core/KovTextFunctions.h"
 #include "xml/CXML.h"
 
 #include <string>
@@ -85,22 +86,6 @@ std::unique_ptr<CXML> PresenceInfoToXml(const PresenceInfo& info)
     }
     document->OutOfElem();
     return document;
-}
-
-namespace {
-
-constexpr int kMaxPresenceText = 256;
-
-}  // namespace
-
-QString BoundedPeerText(const QString& text)
-{
-    if (text.size() <= kMaxPresenceText)
-        return text;
-    int keep = kMaxPresenceText;
-    if (text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep);
 }
 
 std::unique_ptr<PresenceInfo> PresenceInfoFromXml(CXML* document)

@@ -48,11 +48,6 @@ struct PresenceInfo
     QString m_strVoipAudio;
 };
 
-// A text a peer chose for himself (nickname, status, signature, a field of his profile), cut to 256
-// characters: a nickname of a megabyte would be laid out, stored and read out in every row and
-// title that shows it. A cut never splits a surrogate pair.
-QString BoundedPeerText(const QString& text);
-
 // A new document with the root "ps" for the record.
 std::unique_ptr<CXML> PresenceInfoToXml(const PresenceInfo& info);
 // The record of a "ps" document; every lookup starts from the root, so none depends on another.

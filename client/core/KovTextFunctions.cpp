@@ -405,3 +405,14 @@ void ParseMapUrlCoordinates(const QString& link, QString& first, QString& second
     const std::string mapUrl = Rcs::WStrToStr(UrlConfigMap::GetMapUrl().toStdWString());
     SplitMapUrlCoordinates(QString::fromUtf8(mapUrl.c_str()), link, first, second);
 }
+
+QString BoundedPeerText(const QString& text)
+{
+    constexpr int kMaxPeerText = 256;
+    if (text.size() <= kMaxPeerText)
+        return text;
+    int keep = kMaxPeerText;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}

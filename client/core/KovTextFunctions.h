@@ -93,3 +93,8 @@ bool ParseJsonText(const std::string& text, Json::Value& root);
 void ParseMapUrlCoordinates(const QString& link, QString& first, QString& second);
 // Splits the rest of a map link, once mapUrl is removed, at "%2c" into the first and last parts.
 void SplitMapUrlCoordinates(const QString& mapUrl, const QString& link, QString& first, QString& second);
+
+// A text a peer chose for himself (nickname, status, signature, a field of his profile), cut to 256
+// characters: a nickname of a megabyte would be laid out, stored and read out in every row and
+// title that shows it. A cut never splits a surrogate pair.
+QString BoundedPeerText(const QString& text);

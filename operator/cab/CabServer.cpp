@@ -930,7 +930,8 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
         if (p.isEmpty())
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no profile"));
         if (!WithinFieldBound(p))
-            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("a profile field is too long"));
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest,
+                                 QStringLiteral("a profile field is too long"));
         // The picture first: a refused one leaves the whole update undone.
         QString refusal;
         if (p.contains(QStringLiteral("PhotoURL")) &&

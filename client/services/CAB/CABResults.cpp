@@ -1,6 +1,6 @@
 #include "client/services/CAB/CABResults.h"
 
-#include "client/api/PresenceData.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/services/CAB/CabJson.h"
 
 using namespace CabJson;

@@ -353,11 +353,12 @@ int HostilePeer::PutOwnProfile(const QByteArray& json)
         return 0;
     QSslSocket https;
     https.setSslConfiguration(TrustingOnly(m_caFile));
-    https.connectToHostEncrypted(m_cabAddress.left(colon), static_cast<quint16>(m_cabAddress.mid(colon + 1).toUInt()));
+    https.connectToHostEncrypted(m_cabAddress.left(colon),
+                                 static_cast<quint16>(m_cabAddress.mid(colon + 1).toUInt()));
     if (!https.waitForEncrypted(10000))
         return 0;
-    https.write("PUT /v1/profiles/me HTTP/1.1\r\nHost: " + m_cabAddress.toUtf8() + "\r\nAuthorization: Basic " +
-                (m_sysId + ":" + m_token).toBase64() +
+    https.write("PUT /v1/profiles/me HTTP/1.1\r\nHost: " + m_cabAddress.toUtf8() +
+                "\r\nAuthorization: Basic " + (m_sysId + ":" + m_token).toBase64() +
                 "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                 QByteArray::number(json.size()) + "\r\n\r\n" + json);
     const QByteArray answer = ReadAnswer(https, 30000);

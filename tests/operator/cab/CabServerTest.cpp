@@ -6,8 +6,8 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSet>
 
 namespace {
@@ -220,7 +220,8 @@ TEST(CabServerOwnProfile, AnAbsurdFieldIsRefused)
     };
     for (const QJsonObject& p : refused)
         EXPECT_EQ(ask("PUT", {{"PrivateProfile", p}}).status, 400) << QJsonDocument(p).toJson().toStdString();
-    const QJsonObject own = QJsonDocument::fromJson(ask("GET", {}).body).object().value("PrivateProfile").toObject();
+    const QJsonObject own =
+        QJsonDocument::fromJson(ask("GET", {}).body).object().value("PrivateProfile").toObject();
     EXPECT_EQ(own.value("Notes").toString(), QString());
     EXPECT_EQ(own.value("DisplayName").toString(), QStringLiteral("bob"));
 

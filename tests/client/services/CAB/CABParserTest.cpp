@@ -82,13 +82,14 @@ TEST(CABParser, AFriendsLongProfileTextsAreCut)
     EXPECT_EQ(suggest.ProfileList[0].Friend.N, cut);
 
     Msg_CAB2APP_GetFriendDetails card;
-    ASSERT_TRUE(card.parser((R"({"PublicProfile":{"UserID":"7","PhotoURL":"/p","Name":{"FirstName":")" + huge +
-                             R"("},"DisplayName":")" + huge + R"(","Notes":")" + huge + R"(","Introduction":")" +
-                             huge + R"(","Hobby":")" + huge + R"(","WorkInfo":[{"Company":")" + huge +
-                             R"("}],"Address":{"City":")" + huge + R"("}}})")
-                                .c_str()));
-    EXPECT_EQ(QStringList({card.Name, card.DisplayName, card.Notes, card.Introduction, card.Hobby, card.WorkInfo,
-                           card.City}),
+    ASSERT_TRUE(
+        card.parser((R"({"PublicProfile":{"UserID":"7","PhotoURL":"/p","Name":{"FirstName":")" + huge +
+                     R"("},"DisplayName":")" + huge + R"(","Notes":")" + huge + R"(","Introduction":")" +
+                     huge + R"(","Hobby":")" + huge + R"(","WorkInfo":[{"Company":")" + huge +
+                     R"("}],"Address":{"City":")" + huge + R"("}}})")
+                        .c_str()));
+    EXPECT_EQ(QStringList({card.Name, card.DisplayName, card.Notes, card.Introduction, card.Hobby,
+                           card.WorkInfo, card.City}),
               QStringList(QVector<QString>(7, cut).toList()));
     EXPECT_EQ(card.UserID, QStringLiteral("7"));
     EXPECT_TRUE(card.Province.isEmpty() && !card.Province.isNull());

@@ -22,8 +22,8 @@ qint64 ResidentKb()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+                                          .match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
@@ -51,7 +51,8 @@ protected:
     void Receive(int from, int to, int pictureEvery)
     {
         for (int i = from; i < to; ++i) {
-            CMessage m = TextMessage(QStringLiteral("m%1").arg(i), QStringLiteral("text number %1 ").arg(i).repeated(4));
+            CMessage m = TextMessage(QStringLiteral("m%1").arg(i),
+                                     QStringLiteral("text number %1 ").arg(i).repeated(4));
             if (i % pictureEvery == 0) {
                 m.m_multiMediaInfo.m_eType = 1;
                 m.m_multiMediaInfo.m_strSrcFile = BusyPicture(i);
@@ -90,8 +91,9 @@ TEST_F(MsgViewMemoryTest, ViewsOpenedAndClosedKeepTheMemoryLevel)
         other.clearView();
         ASSERT_TRUE(mireltest::WaitFor([&] { return loaded.count() > 0; }));
         for (int i = 0; i < 30; ++i) {
-            other.appendRecvTelMessage(TextMessage(QStringLiteral("o%1").arg(i), QStringLiteral("text %1").arg(i)),
-                                       QStringLiteral("Ann"));
+            other.appendRecvTelMessage(
+                TextMessage(QStringLiteral("o%1").arg(i), QStringLiteral("text %1").arg(i)),
+                QStringLiteral("Ann"));
             QCoreApplication::processEvents();
         }
     };
