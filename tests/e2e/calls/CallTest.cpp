@@ -175,6 +175,22 @@ protected:
     {
         return e2e::Role("push button", U(name));
     }
+    // Both start with their tones; alice calls bob from her chat window, he answers, and her panel
+    // counts two seconds of talk. `chat` is her chat window.
+    void AliceCallsBobAndTheyTalk(Node& chat)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+        ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+        chat = OpenChat(*alice, "Bob");
+        ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        PressCall(*alice, chat);
+        const Node answer = TipButton(*bob, "接听");
+        ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+        Press(*bob, answer);
+        ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
+            << e2e::Describe(alice->Tree()).toStdString();
+        ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+    }
     // The panel's mute buttons keep their state: a screen reader calls them toggle buttons.
     static std::function<bool(const Node&)> Toggle(const char* name)
     {
@@ -362,17 +378,8 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
 
 TEST_F(Call, SigtermDuringACallEndsTheCallAndTheProgramWithoutAQuestion)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
-    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
-    const Node chat = OpenChat(*alice, "Bob");
-    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    PressCall(*alice, chat);
-    const Node answer = TipButton(*bob, "接听");
-    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    Press(*bob, answer);
-    ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
-        << e2e::Describe(alice->Tree()).toStdString();
-    ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+    Node chat;
+    ASSERT_NO_FATAL_FAILURE(AliceCallsBobAndTheyTalk(chat));
 
     // The session ends while they talk: alice's program asks nothing, ends the call and goes.
     EXPECT_TRUE(alice->Terminate(20000)) << alice->Error().toStdString();
@@ -382,17 +389,8 @@ TEST_F(Call, SigtermDuringACallEndsTheCallAndTheProgramWithoutAQuestion)
 
 TEST_F(Call, AKilledPeersCallEndsAtTheOtherSide)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
-    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
-    const Node chat = OpenChat(*alice, "Bob");
-    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    PressCall(*alice, chat);
-    const Node answer = TipButton(*bob, "接听");
-    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    Press(*bob, answer);
-    ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
-        << e2e::Describe(alice->Tree()).toStdString();
-    ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+    Node chat;
+    ASSERT_NO_FATAL_FAILURE(AliceCallsBobAndTheyTalk(chat));
     ASSERT_FALSE(bob->WaitNode(Button("挂断"), 20000).role.isEmpty());
 
     // alice's program dies: bob's side hears her go unavailable and no more media, and ends.
