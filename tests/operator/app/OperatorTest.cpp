@@ -325,6 +325,16 @@ TEST(MirelOperator, SipPasswordsMadeOnceAndEveryServerKeepsItsPort)
 
 namespace {
 
+// Under ThreadSanitizer a process's resident memory is mostly the sanitizer's shadow of all the
+// memory it has ever touched (several times as much), which freeing never gives back: after requests
+// that make the operator build and free much (a large document's tree, a thousand connections'
+// buffers) the figure tells nothing of what it still holds; those bounds hold in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
 // The resident memory of a process in bytes (0 when it cannot be read).
 qint64 ResidentBytes(qint64 pid)
 {
@@ -595,7 +605,8 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
         }
     }
     const qint64 after = ResidentBytes(op.m_process.processId());
-    EXPECT_LT(after - before, 24 * 1024 * 1024) << before << " -> " << after;
+    if (kResidentMemoryIsTheProgramsOwn)
+        EXPECT_LT(after - before, 24 * 1024 * 1024) << before << " -> " << after;
     EXPECT_TRUE(alive());
 }
 
@@ -655,5 +666,6 @@ TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
     EXPECT_LT(timer.elapsed(), 5000);
 
     const qint64 after = ResidentBytes(op.m_process.processId());
-    EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
+    if (kResidentMemoryIsTheProgramsOwn)
+        EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
 }
