@@ -55,6 +55,18 @@ public:
         m_out.clear();
         Run();
     }
+    // For the cases that measure the operator's resident memory. Under AddressSanitizer the blocks
+    // it frees stay in the sanitizer's quarantine (up to 256 MB) and its free pages stay mapped, so
+    // the figure would be the sanitizer's holding, not the operator's: that operator runs with
+    // neither. Elsewhere it runs as any other.
+    struct MeasuredMemory
+    {
+    };
+    explicit Operator(MeasuredMemory) : m_measured(true)
+    {
+        if (m_dir.isValid())
+            Run();
+    }
     ~Operator() { End(); }
     bool Ready() const { return m_out.contains("ready\n"); }
     quint16 Port(const char* server) const
@@ -72,6 +84,16 @@ public:
 private:
     void Run()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        if (m_measured) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            QString options = environment.value("ASAN_OPTIONS");
+            options += (options.isEmpty() ? "" : ":") +
+                       QStringLiteral("quarantine_size_mb=0:allocator_release_to_os_interval_ms=0");
+            environment.insert("ASAN_OPTIONS", options);
+            m_process.setProcessEnvironment(environment);
+        }
+#endif
         m_process.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", m_dir.path()});
         if (!m_process.waitForStarted())
             return;
@@ -86,6 +108,8 @@ private:
             m_process.waitForFinished(10000);
         }
     }
+
+    bool m_measured = false;
 };
 
 // An XMPP link logged in with PLAIN over TLS.
@@ -305,6 +329,16 @@ TEST(MirelOperator, SipPasswordsMadeOnceAndEveryServerKeepsItsPort)
 
 namespace {
 
+// Under ThreadSanitizer a process's resident memory is mostly the sanitizer's shadow of all the
+// memory it has ever touched (several times as much), which freeing never gives back: after requests
+// that make the operator build and free much (a large document's tree, a thousand connections'
+// buffers) the figure tells nothing of what it still holds; those bounds hold in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
 // The resident memory of a process in bytes (0 when it cannot be read).
 qint64 ResidentBytes(qint64 pid)
 {
@@ -366,7 +400,7 @@ QByteArray SendAndRead(QTcpSocket* socket, const QByteArray& bytes, int timeoutM
 // operator's memory where it was.
 TEST(MirelOperator, MemoryStaysFlatAcrossManyRequestsAndLargeBodies)
 {
-    Operator op;
+    Operator op(Operator::MeasuredMemory{});
     ASSERT_TRUE(op.Ready()) << op.m_out.constData();
     const QByteArray request =
         "POST /OUS/webService/checkVersion.action HTTP/1.1\r\nHost: x\r\nContent-Length: 4096\r\n\r\n" +
@@ -520,7 +554,7 @@ const QByteArray kAliceCredentials =
 // stays where it was.
 TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
 {
-    Operator op;
+    Operator op(Operator::MeasuredMemory{});
     ASSERT_TRUE(op.Ready()) << op.m_out.constData();
     struct Target
     {
@@ -575,7 +609,8 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
         }
     }
     const qint64 after = ResidentBytes(op.m_process.processId());
-    EXPECT_LT(after - before, 24 * 1024 * 1024) << before << " -> " << after;
+    if (kResidentMemoryIsTheProgramsOwn)
+        EXPECT_LT(after - before, 24 * 1024 * 1024) << before << " -> " << after;
     EXPECT_TRUE(alive());
 }
 
@@ -586,7 +621,7 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
 // bounded.
 TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
 {
-    Operator op;
+    Operator op(Operator::MeasuredMemory{});
     ASSERT_TRUE(op.Ready()) << op.m_out.constData();
     const qint64 before = ResidentBytes(op.m_process.processId());
     ASSERT_GT(before, 0);
@@ -635,5 +670,6 @@ TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
     EXPECT_LT(timer.elapsed(), 5000);
 
     const qint64 after = ResidentBytes(op.m_process.processId());
-    EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
+    if (kResidentMemoryIsTheProgramsOwn)
+        EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
 }

@@ -460,6 +460,8 @@ TEST_F(CallFixture, ATalkingCallEndsOnceItsPeerIsUnavailableAndSilent)
         else
             rcsVoIPPeerPresence("bob", false);
         ASSERT_TRUE(Within([&] { return SessionState(id) == -1 || SessionState(id) == 14; })) << Types(id);
+        // The session's thread tells the end after it has closed the call.
+        ASSERT_TRUE(Within([&] { return Events(id).size() >= 6; })) << Types(id);
         EXPECT_EQ(Types(id), "inviting,ringing,talking,netquality,netquality,error:10006");
         EXPECT_EQ(Commands(RcsVoIP::kCallPortId, 4), closes + 1) << "the call is closed at callport";
         EXPECT_TRUE(Within([&] { return !client.IsInCall(); }));
