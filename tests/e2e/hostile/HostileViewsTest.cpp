@@ -286,8 +286,11 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
     EXPECT_GE(stored.first.count(notice), 1) << stored.first.right(300).toStdString();
     EXPECT_FALSE(stored.first.contains(QString(20001, QLatin1Char('w'))));
 
+    // A sanitizer's own holding of what the program freed doubles the allowance there; the whole
+    // decode of the picture took over 2 GB.
     const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
-    EXPECT_LT(peak - before, 400 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, (mireltest::kSlowdown > 1 ? 800 : 400) * 1024)
+        << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 

@@ -111,7 +111,11 @@ TEST_F(MsgViewMemoryTest, ViewsOpenedAndClosedKeepTheMemoryLevel)
         ASSERT_NO_FATAL_FAILURE(openAndClose());
         settle();
     }
+    // Under a sanitizer the freed views stay in its quarantine or its shadow memory, so the figure
+    // is the sanitizer's holding, not the view's: only the plain build compares it.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(ResidentKb() - before, 2 * 1024) << "before " << before << " kB";
+#endif
 }
 
 }  // namespace
