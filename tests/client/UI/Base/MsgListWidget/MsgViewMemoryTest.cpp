@@ -77,7 +77,8 @@ TEST_F(MsgViewMemoryTest, ManyReceivedPicturesKeepTheMemoryLevel)
         Receive(300 + r * 200, 500 + r * 200, 2);
         most = std::max(most, ResidentKb() - full);
     }
-    EXPECT_LT(most, 20 * 1024) << "full " << full << " kB";
+    // A sanitizer's quarantine of freed blocks doubles the allowance there (uncollected, about 100 MB).
+    EXPECT_LT(most, (mireltest::kSlowdown > 1 ? 40 : 20) * 1024) << "full " << full << " kB";
 }
 
 // A chat window opened and closed again and again: each closed view's page is given back.
