@@ -50,6 +50,7 @@
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTextCodec>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -222,6 +223,9 @@ void PrintAccounts(const QList<mirelpeers::OperatorAccount>& accounts)
 
 int main(int argc, char** argv)
 {
+    // What the operator writes (its data folder, uploaded files, logs) is its own: no other local
+    // user reads it.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     // The servers run on threads of their own and each looks text codecs up; Qt fills its codec
     // cache on first use under a lock the thread checker cannot see, so the codecs they use are
