@@ -238,8 +238,9 @@ TEST_F(Registrar, AChallengeIsGoodForItsLifetimeAndFromItsRegistrarOnly)
         now += c.wait;
         const std::string answer = registrar.Handle(Register(2, 3600, Digest(nonce, "pw-alice")));
         EXPECT_EQ(Status(answer), c.status) << c.name << "\n" << answer;
-        if (c.status == 401)
+        if (c.status == 401) {
             EXPECT_NE(answer.find("stale=true"), std::string::npos) << c.name;
+        }
     }
 }
 

@@ -81,6 +81,12 @@ QString Captured(const QByteArray& text, const char* pattern)
     return QRegularExpression(pattern).match(QString::fromUtf8(text)).captured(1).replace("&amp;", "&");
 }
 
+// The credentials check of two users, alice (token "ta") and carol ("tc").
+bool AliceOrCarol(const QString& user, const QString& token)
+{
+    return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
+}
+
 QByteArray Get(int port, const QByteArray& target, const QByteArray& authorization = QByteArray())
 {
     return Exchange(
@@ -151,9 +157,7 @@ TEST(UploadServerAccounts, AUsersCredentialsReachHisOwnTasksAndFilesOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    UploadServer server([](const QString& user, const QString& token) {
-        return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
-    });
+    UploadServer server(&AliceOrCarol);
     ASSERT_TRUE(server.Start(dir.filePath("files")));
     const QByteArray alice = Basic("alice", "ta");
     const QByteArray carol = Basic("carol", "tc");
@@ -273,9 +277,7 @@ TEST(UploadServerBounds, AnAccountKeepsItsNewestUnfinishedTasksOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    UploadServer server([](const QString& user, const QString& token) {
-        return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
-    });
+    UploadServer server(&AliceOrCarol);
     ASSERT_TRUE(server.Start(dir.filePath("files")));
     const QByteArray carolsTask = Captured(UploadRequest(server.Port(), Basic("carol", "tc"), "carol", "c.mp4",
                                                          200000, QByteArray()),
@@ -304,6 +306,20 @@ TEST(UploadServerBounds, AnAccountKeepsItsNewestUnfinishedTasksOnly)
 
 namespace {
 
+// An upload server with its records in the database file, started on the folder.
+struct StoredServer
+{
+    StoredServer(const QString& db, const QString& files)
+    {
+        QString error;
+        EXPECT_TRUE(store.Open(db, &error)) << error.toStdString();
+        server.SetStore(&store);
+        EXPECT_TRUE(server.Start(files));
+    }
+    mirelpeers::OperatorStore store;
+    UploadServer server;
+};
+
 mode_t ModeOf(const QString& path)
 {
     struct stat st = {};
@@ -317,15 +333,11 @@ mode_t ModeOf(const QString& path)
 TEST(UploadServerStore, TheFolderAndTheFilesAreTheOwnersOnly)
 {
     mireltest::TempFolder tmp;
-    mirelpeers::OperatorStore store;
-    QString error;
-    ASSERT_TRUE(store.Open(tmp.FilePath("operator.db"), &error)) << error.toStdString();
     const QString files = tmp.FilePath("uploads");
     QString stored;
     {
-        UploadServer server;
-        server.SetStore(&store);
-        ASSERT_TRUE(server.Start(files));
+        StoredServer first(tmp.FilePath("operator.db"), files);
+        UploadServer& server = first.server;
         const QString id = Captured(UploadRequest(server.Port(), kAuthorization, "u1", "a.txt", 5, "hello"),
                                     "<uploadTaskID>(\\d+)</uploadTaskID>");
         ASSERT_FALSE(id.isEmpty());
@@ -335,9 +347,7 @@ TEST(UploadServerStore, TheFolderAndTheFilesAreTheOwnersOnly)
     }
     ASSERT_EQ(::chmod(QFile::encodeName(files).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(stored).constData(), 0644), 0);
-    UploadServer server;
-    server.SetStore(&store);
-    ASSERT_TRUE(server.Start(files));
+    StoredServer again(tmp.FilePath("operator.db"), files);
     EXPECT_EQ(ModeOf(files), 0700u);
     EXPECT_EQ(ModeOf(stored), 0600u);
 }
@@ -354,18 +364,15 @@ TEST(UploadServerStore, BytesWhoseRecordTheDatabaseRefusedAreAnsweredAsFailedAnd
     QString id;
     QString address;
     {
-        mirelpeers::OperatorStore store;
-        QString error;
-        ASSERT_TRUE(store.Open(db, &error)) << error.toStdString();
-        UploadServer server;
-        server.SetStore(&store);
-        ASSERT_TRUE(server.Start(files));
+        StoredServer stored(db, files);
+        UploadServer& server = stored.server;
         const QByteArray made = UploadRequest(server.Port(), kAuthorization, "u1", "a.bin", 6, QByteArray());
         id = Captured(made, "<uploadTaskID>(\\d+)</uploadTaskID>");
         address = Captured(made, "<downloadUrl>https?://[^/]+(/[^<]+)</downloadUrl>");
         ASSERT_FALSE(id.isEmpty());
 
         mirelpeers::OperatorStore locker;
+        QString error;
         ASSERT_TRUE(locker.Open(db, &error)) << error.toStdString();
         ASSERT_TRUE(locker.BeginBatch());
         ASSERT_TRUE(locker.Put("lock", QJsonObject{{"held", true}}));
@@ -375,12 +382,8 @@ TEST(UploadServerStore, BytesWhoseRecordTheDatabaseRefusedAreAnsweredAsFailedAnd
         EXPECT_FALSE(refused.contains("<resultCode>")) << refused.constData();
         ASSERT_TRUE(locker.CommitBatch());
     }
-    mirelpeers::OperatorStore store;
-    QString error;
-    ASSERT_TRUE(store.Open(db, &error)) << error.toStdString();
-    UploadServer server;
-    server.SetStore(&store);
-    ASSERT_TRUE(server.Start(files));
+    StoredServer stored(db, files);
+    UploadServer& server = stored.server;
     const QByteArray open = Post(server.Port(), UploadServer::kTaskInfoPath, kAuthorization, query);
     EXPECT_TRUE(open.contains("<taskID>" + id.toUtf8() + "</taskID>")) << open.constData();
     EXPECT_TRUE(open.contains("<pgs>3</pgs>")) << open.constData();
