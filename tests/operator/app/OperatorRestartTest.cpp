@@ -3,12 +3,12 @@
 // did not acknowledge it comes again at that client's next login after a restart, and a friend
 // request waits for its answer across restarts. What its database refused is answered as failed
 // and is not there, before or after a restart. Its data folder is its own.
+#include "tests/common/HugePicture.h"
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -20,7 +20,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <QtGui/QImage>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
@@ -431,15 +430,9 @@ TEST(MirelOperatorRestart, TheDataFolderIsTheOperatorsOwnAndAHugeHeadPictureIsRe
     const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>" +
                              Sha256Hex("alice" + Sha256Hex("alice-password") + "r1") + "</secinfo></root>";
     ASSERT_FALSE(AuthRequest(op.Port("auth"), ca, "POST", "/quelor/login.do", login).startsWith("<root>"));
-    QByteArray picture;
-    {
-        QImage image(16000, 16000, QImage::Format_Mono);
-        image.fill(0);
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(image.save(&buffer, "PNG"));
-    }
+    const QByteArray picture = mireltest::HugeMonoPng(16000);
     // Below 100 KiB: it goes inline, as the program sends it.
+    ASSERT_FALSE(picture.isEmpty());
     ASSERT_LT(picture.size(), 100 * 1024);
     const QByteArray document = "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
                                 "p.png</contentName><contentSize>" +

@@ -6,6 +6,7 @@
 #include "operator/cab/CabServer.h"
 #include "operator/common/OperatorStore.h"
 
+#include "tests/common/HugePicture.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -300,14 +301,8 @@ TEST(CabServerState, AHeadPictureTakenInTheProfileIsWhatEveryoneGetsAfterARestar
 // alone and her picture is the operator's own.
 TEST(CabServerState, AHeadPicturePastTheSizeBoundIsRefusedAndNotKeptAcrossAStart)
 {
-    QByteArray huge;
-    {
-        QImage image(16000, 16000, QImage::Format_Mono);
-        image.fill(0);
-        QBuffer buffer(&huge);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(image.save(&buffer, "PNG"));
-    }
+    const QByteArray huge = mireltest::HugeMonoPng(16000);
+    ASSERT_FALSE(huge.isEmpty());
     ASSERT_LT(huge.size(), mirelpeers::CabServer::kMaxPhotoBytes);
     const QString upload = QStringLiteral("https://127.0.0.1:1/download?fileid=8.png&key=k");
     mireltest::TempFolder tmp;
