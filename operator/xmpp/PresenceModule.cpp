@@ -104,11 +104,14 @@ QByteArray PresenceModule::Request(const QString& sender, const QString& address
     const QString id = stanza.Attr(QStringLiteral("id"));
     if (!id.isEmpty())
         request.SetAttr(QStringLiteral("id"), id);
-    // The request's own words, within bounds; nothing else of the sender's is passed on.
+    // The request's own words, within bounds, and the card (the profile's, where there are
+    // profiles); nothing else of the sender's is passed on.
     for (const std::unique_ptr<XmlNode>& child : stanza.children) {
         if (child->IsText())
             continue;
         const QString name = child->LocalName();
+        if (name == QLatin1String("person") && !m_pictures)
+            request.children.push_back(child->Clone());
         if (name != QLatin1String("status") && name != QLatin1String("reason"))
             continue;
         request.children.push_back(std::make_unique<XmlNode>());

@@ -77,7 +77,8 @@ private:
     // the account has no profile).
     void WithCard(const QString& account, XmlNode* presence) const;
     // A subscription presence as it is passed on: its type, sender, addressee and id, its status
-    // and reason text within kMaxRequestText characters and the sender's card.
+    // and reason text within kMaxRequestText characters and the sender's card (WithCard; as sent
+    // without a picture source).
     QByteArray Request(const QString& sender, const QString& addressee, const XmlNode& stanza) const;
     static constexpr int kMaxRequestText = 1024;
 
