@@ -665,10 +665,9 @@ void GroupProtocol::Invite(Request& r)
                 card += Attr(attr, person->Attr(QLatin1String(attr)).left(kMaxText));
         card += "/>";
     }
-    const QByteArray reason =
-        invite->FirstChild(QStringLiteral("reason"))
-            ? TextElement("reason", ChildText(invite, "reason").left(kMaxText))
-            : QByteArray();
+    const QByteArray reason = invite->FirstChild(QStringLiteral("reason"))
+                                  ? TextElement("reason", ChildText(invite, "reason").left(kMaxText))
+                                  : QByteArray();
     const QByteArray about = TextElement("groupname", group->name) +
                              (group->desc.isEmpty() ? QByteArray() : TextElement("groupdesc", group->desc));
     const QByteArray head =
@@ -680,8 +679,9 @@ void GroupProtocol::Invite(Request& r)
             continue;
         group->invited.insert(to);
         const QString nick = ChildText(item, "groupnick").left(kMaxText);
-        const QByteArray entry = "<item" + Attr("to", to) +
-                                 (nick.isEmpty() ? QByteArray("/>") : ">" + TextElement("groupnick", nick) + "</item>");
+        const QByteArray entry =
+            "<item" + Attr("to", to) +
+            (nick.isEmpty() ? QByteArray("/>") : ">" + TextElement("groupnick", nick) + "</item>");
         Deliver(to,
                 "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
                     kNsUser + "\">" + head + entry + card + reason + about + "</invite>" +

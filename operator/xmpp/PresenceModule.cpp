@@ -77,7 +77,8 @@ void PresenceModule::WithCard(const QString& account, XmlNode* presence) const
     auto& children = presence->children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](const std::unique_ptr<XmlNode>& child) {
-                                      return !child->IsText() && child->LocalName() == QLatin1String("person");
+                                      return !child->IsText() &&
+                                             child->LocalName() == QLatin1String("person");
                                   }),
                    children.end());
     PersonCard card;
@@ -92,7 +93,8 @@ void PresenceModule::WithCard(const QString& account, XmlNode* presence) const
     person->SetAttr(QStringLiteral("sign"), card.sign);
 }
 
-QByteArray PresenceModule::Request(const QString& sender, const QString& addressee, const XmlNode& stanza) const
+QByteArray PresenceModule::Request(const QString& sender, const QString& addressee,
+                                   const XmlNode& stanza) const
 {
     // The start tag as the server stamps it, type, sender and addressee first, so that what is
     // kept of one contact's request is found again by its beginning (Route).
@@ -241,9 +243,9 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
     // Kept while the account is away: a contact's newer request takes the place of his older one,
     // so that he keeps one request waiting however often he asks.
     if (type == QLatin1String("subscribe"))
-        server.DeliverInPlace(target, passed,
-                              "<presence type=\"subscribe\" from=\"" + Escaped(sender) + "\" to=\"" +
-                                  Escaped(target) + "\"");
+        server.DeliverInPlace(
+            target, passed,
+            "<presence type=\"subscribe\" from=\"" + Escaped(sender) + "\" to=\"" + Escaped(target) + "\"");
     else
         server.Deliver(target, passed);
     if (!id.isEmpty())

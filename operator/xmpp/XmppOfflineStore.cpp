@@ -49,7 +49,8 @@ void XmppOfflineStore::Forget(const QString& account, const QByteArray& prefix)
     auto it = m_kept.find(account);
     if (it == m_kept.end())
         return;
-    it->erase(std::remove_if(it->begin(), it->end(), [&prefix](const Kept& kept) { return kept.raw.startsWith(prefix); }),
+    it->erase(std::remove_if(it->begin(), it->end(),
+                             [&prefix](const Kept& kept) { return kept.raw.startsWith(prefix); }),
               it->end());
 }
 

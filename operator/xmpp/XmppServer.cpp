@@ -915,7 +915,8 @@ void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
     DeliverInPlace(bareJid, raw, QByteArray());
 }
 
-void XmppServerCore::DeliverInPlace(const QString& bareJid, const QByteArray& raw, const QByteArray& replacing)
+void XmppServerCore::DeliverInPlace(const QString& bareJid, const QByteArray& raw,
+                                    const QByteArray& replacing)
 {
     const QString key = bareJid.toLower();
     if (XmppServerLink* link = m_online.value(key)) {

@@ -37,10 +37,11 @@ protected:
         while (it.hasNext()) {
             sqlite3* db = nullptr;
             sqlite3_stmt* query = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_prepare_v2(db, "select count(*) from GroupMessage where instr(cast(msgContent as blob), ?) > 0",
-                                   -1, &query, nullptr) == SQLITE_OK) {
+            if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY,
+                                nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(
+                    db, "select count(*) from GroupMessage where instr(cast(msgContent as blob), ?) > 0", -1,
+                    &query, nullptr) == SQLITE_OK) {
                 sqlite3_bind_blob(query, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
                 if (sqlite3_step(query) == SQLITE_ROW)
                     count += sqlite3_column_int(query, 0);

@@ -62,9 +62,10 @@ struct GroupServer
         for (const char* name : {"alice", "bob", "carol", "dave"})
             server.AddAccount({QString(name) + "@mirel.test", QString("pw-") + name, ""});
         groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
-        groups->Open(&store, QString(),
-                     QJsonDocument::fromJson(R"([{"id": "g", "name": "G", "type": "open", "owner": "alice"}])")
-                         .array());
+        groups->Open(
+            &store, QString(),
+            QJsonDocument::fromJson(R"([{"id": "g", "name": "G", "type": "open", "owner": "alice"}])")
+                .array());
         server.AddModule(groups);
     }
     qint64 DiskBytes() const
@@ -98,14 +99,16 @@ TEST(GroupReach, AnInvitationReachesOnlyAccountsEachWithHisOwnEntryAndABoundedRe
 
     // bob and dave are away; carol has alice on her black list; a hundred addresses have no
     // account, one of them of another domain.
-    QByteArray items = "<item to='bob@mirel.test'><groupnick>Bobby</groupnick></item><item to='carol@mirel.test'/>"
-                       "<item to='dave@mirel.test'/><item to='someone@elsewhere.example'/>";
+    QByteArray items =
+        "<item to='bob@mirel.test'><groupnick>Bobby</groupnick></item><item to='carol@mirel.test'/>"
+        "<item to='dave@mirel.test'/><item to='someone@elsewhere.example'/>";
     for (int i = 0; i < 99; ++i)
         items += "<item to='madeup" + QByteArray::number(i) + "@mirel.test'/>";
     const QByteArray reason(1000 * 1000, 'r');
     const qint64 before = g.DiskBytes();
-    alice.Send("<message id='i1' to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) + "'><invite>" + items +
-               "<person nick='Alice' logo='PortraitID_3'/><reason>" + reason + "</reason></invite></x></message>");
+    alice.Send("<message id='i1' to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) + "'><invite>" +
+               items + "<person nick='Alice' logo='PortraitID_3'/><reason>" + reason +
+               "</reason></invite></x></message>");
     const QByteArray answer = Settle(alice, "p1");
     EXPECT_TRUE(answer.contains("type=\"error\" id=\"i1\"")) << answer.left(400).toStdString();
     EXPECT_TRUE(answer.contains("item-not-found")) << answer.left(400).toStdString();
@@ -123,7 +126,8 @@ TEST(GroupReach, AnInvitationReachesOnlyAccountsEachWithHisOwnEntryAndABoundedRe
     const QByteArray invited = bob.ReadUntil("</message>");
     EXPECT_TRUE(invited.contains("<item to=\"bob@mirel.test\"><groupnick>Bobby</groupnick></item>"))
         << invited.left(400).toStdString();
-    EXPECT_TRUE(invited.contains("<person nick=\"Alice\" logo=\"PortraitID_3\"/>")) << invited.left(400).toStdString();
+    EXPECT_TRUE(invited.contains("<person nick=\"Alice\" logo=\"PortraitID_3\"/>"))
+        << invited.left(400).toStdString();
     EXPECT_TRUE(invited.contains("<reason>" + QByteArray(1024, 'r') + "</reason>"));
     for (const char* other : {"dave@", "madeup", "elsewhere", "carol@"})
         EXPECT_FALSE(invited.contains(other)) << other;
@@ -135,8 +139,8 @@ TEST(GroupReach, AnInvitationReachesOnlyAccountsEachWithHisOwnEntryAndABoundedRe
     QByteArray crowd;
     for (int i = 0; i < 501; ++i)
         crowd += "<item to='dave@mirel.test'/>";
-    alice.Send("<message id='i2' to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) + "'><invite>" + crowd +
-               "</invite></x></message>");
+    alice.Send("<message id='i2' to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) + "'><invite>" +
+               crowd + "</invite></x></message>");
     EXPECT_TRUE(Settle(alice, "p2").contains("not-acceptable"));
     EXPECT_EQ(g.server.OfflineCount("dave@mirel.test"), 1);
 }
@@ -154,13 +158,15 @@ TEST(GroupReach, AChatBarTakesInOnlyAccountsAndABlackListedSendersWordsReachNoMe
 
     // bob's chat bar with alice, carol, dave (who has him on her black list), an address with no
     // account and a script.
-    bob.Send("<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
-             "<apply grouptype='session'><groupname>Bar</groupname></apply></x></presence>");
+    bob.Send(
+        "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
+        "<apply grouptype='session'><groupname>Bar</groupname></apply></x></presence>");
     ASSERT_TRUE(bob.ReadUntil("gp-create-cnfm").contains("g1@group.mirel.test"));
-    bob.Send("<message id='i1' to='g1@group.mirel.test'><x xmlns='" + QByteArray(kUser) +
-             "'><invite><item to='alice@mirel.test'/><item to='carol@mirel.test'/><item to='dave@mirel.test'/>"
-             "<item to='nobody-at-all@mirel.test'/><item to='&lt;script&gt;alert(1)&lt;/script&gt;'/>"
-             "</invite></x></message>");
+    bob.Send(
+        "<message id='i1' to='g1@group.mirel.test'><x xmlns='" + QByteArray(kUser) +
+        "'><invite><item to='alice@mirel.test'/><item to='carol@mirel.test'/><item to='dave@mirel.test'/>"
+        "<item to='nobody-at-all@mirel.test'/><item to='&lt;script&gt;alert(1)&lt;/script&gt;'/>"
+        "</invite></x></message>");
     const QByteArray answer = Settle(bob, "p1");
     EXPECT_TRUE(answer.contains("item-not-found")) << answer.toStdString();
     const QStringList members = g.groups->Groups().value("g1@group.mirel.test").members.keys();
@@ -172,14 +178,16 @@ TEST(GroupReach, AChatBarTakesInOnlyAccountsAndABlackListedSendersWordsReachNoMe
                "'><invite><item to='bob@mirel.test'/><item to='carol@mirel.test'/></invite></x></message>");
     for (Raw* invitee : {&bob, &carol}) {
         invitee->ReadUntil("gp-invite");
-        invitee->Send("<message to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) + "'><apply/></x></message>");
+        invitee->Send("<message to='g@group.mirel.test'><x xmlns='" + QByteArray(kUser) +
+                      "'><apply/></x></message>");
     }
     ASSERT_TRUE(alice.ReadUntilAfter("jid=\"bob@mirel.test\"", "jid=\"carol@mirel.test\"").contains("carol"));
     lists.Set({"dave@mirel.test bob@mirel.test", "carol@mirel.test bob@mirel.test"});
     for (const char* group : {"g1", "g"})
         bob.Send("<message id='b-" + QByteArray(group) + "' type='im-gp-public' to='" + group +
                  "@group.mirel.test'><body>bob in " + group + "</body></message>");
-    alice.Send("<message id='a1' type='im-gp-public' to='g1@group.mirel.test'><body>alice in g1</body></message>");
+    alice.Send(
+        "<message id='a1' type='im-gp-public' to='g1@group.mirel.test'><body>alice in g1</body></message>");
     const QByteArray aliceGot = alice.ReadUntilAfter("bob in g1", "bob in g<");
     EXPECT_TRUE(aliceGot.contains("bob in g1") && aliceGot.contains("bob in g<")) << aliceGot.toStdString();
     const QByteArray carolGot = carol.ReadUntil("alice in g1");

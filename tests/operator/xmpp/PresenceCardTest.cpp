@@ -123,15 +123,19 @@ TEST(XmppPresenceCard, ACardTheSenderWritesIsReplacedByHisProfiles)
         bob.Send(c.head + show + c.card + "</presence>");
         const QByteArray got = alice.ReadUntil(show);
         const QByteArray seen = got.mid(got.lastIndexOf("<presence", got.indexOf(show)));
-        EXPECT_TRUE(seen.left(seen.indexOf('>')).contains("from=\"bob@mirel.test\"")) << seen.left(300).constData();
+        EXPECT_TRUE(seen.left(seen.indexOf('>')).contains("from=\"bob@mirel.test\""))
+            << seen.left(300).constData();
         EXPECT_TRUE(seen.contains(show + bobs + "</presence>")) << seen.left(300).constData();
         EXPECT_LT(seen.indexOf("</presence>"), 300);
     }
     // A friend request carries his card too, not the one he wrote.
-    bob.Send("<presence type='subscribe' id='r1' to='alice@mirel.test'><status>hi</status>"
-             "<person nick='Alice' logo='http://203.0.113.9/x.png'/></presence>");
-    const QByteArray asked = "<presence type=\"subscribe\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" "
-                             "id=\"r1\"><status>hi</status>" + bobs + "</presence>";
+    bob.Send(
+        "<presence type='subscribe' id='r1' to='alice@mirel.test'><status>hi</status>"
+        "<person nick='Alice' logo='http://203.0.113.9/x.png'/></presence>");
+    const QByteArray asked =
+        "<presence type=\"subscribe\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" "
+        "id=\"r1\"><status>hi</status>" +
+        bobs + "</presence>";
     EXPECT_TRUE(alice.ReadUntil(asked).contains(asked)) << alice.In().right(300).constData();
     EXPECT_FALSE(alice.In().contains("203.0.113.9"));
     EXPECT_FALSE(alice.In().contains("file://"));

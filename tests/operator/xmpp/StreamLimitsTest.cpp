@@ -293,8 +293,9 @@ TEST(ServerStreamLimits, FriendRequestsForAnAbsentAccountAreOnePerContactWithinH
     ASSERT_TRUE(bob.LogIn("bob", "pw-bob"));
     const QByteArray words(200 * 1000, 'w');
     for (int i = 1; i <= 30; ++i)
-        bob.Send("<presence type='subscribe' id='s" + QByteArray::number(i) + "' to='alice@mirel.test'><status>" +
-                 QByteArray::number(i) + words + "</status><device type='" + words + "'/></presence>");
+        bob.Send("<presence type='subscribe' id='s" + QByteArray::number(i) +
+                 "' to='alice@mirel.test'><status>" + QByteArray::number(i) + words +
+                 "</status><device type='" + words + "'/></presence>");
     const QByteArray sent = bob.ReadUntil("id=\"s30\"");
     EXPECT_EQ(sent.count("type=\"result\""), 30) << sent.left(300).toStdString();
     EXPECT_EQ(server.OfflineCount("alice@mirel.test"), 1);
@@ -304,8 +305,8 @@ TEST(ServerStreamLimits, FriendRequestsForAnAbsentAccountAreOnePerContactWithinH
     Raw carol(server.Port()), dave(server.Port());
     ASSERT_TRUE(carol.LogIn("carol", "pw-carol"));
     for (int i = 1; i <= 3; ++i)
-        carol.Send("<message type='chat' to='alice@mirel.test' id='m" + QByteArray::number(i) + "'><body>hi " +
-                   QByteArray::number(i) + "</body></message>");
+        carol.Send("<message type='chat' to='alice@mirel.test' id='m" + QByteArray::number(i) +
+                   "'><body>hi " + QByteArray::number(i) + "</body></message>");
     ASSERT_TRUE(carol.ReadUntil("id=\"m3\"").contains("id=\"m3\""));
     ASSERT_TRUE(dave.LogIn("dave", "pw-dave"));
     dave.Send("<presence type='subscribe' id='d1' to='alice@mirel.test'/>");
@@ -318,8 +319,10 @@ TEST(ServerStreamLimits, FriendRequestsForAnAbsentAccountAreOnePerContactWithinH
     alice.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
     const QByteArray got = alice.ReadUntil("id=\"p1\"");
     EXPECT_EQ(got.count("type=\"subscribe\""), 1) << got.left(600).toStdString();
-    EXPECT_TRUE(got.contains("<presence type=\"subscribe\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" "
-                             "id=\"s30\"><status>30" + words.left(1022) + "</status></presence>"))
+    EXPECT_TRUE(
+        got.contains("<presence type=\"subscribe\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" "
+                     "id=\"s30\"><status>30" +
+                     words.left(1022) + "</status></presence>"))
         << got.left(600).toStdString();
     EXPECT_FALSE(got.contains("dave@")) << got.left(600).toStdString();
     EXPECT_EQ(got.count("<body>hi "), 3);
