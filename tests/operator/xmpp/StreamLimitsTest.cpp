@@ -2,7 +2,8 @@
 // large, or a document type, ends that stream with the stream error XMPP names for it, before any
 // login, and the server goes on serving everybody else; the stanza reader keeps what it reads whole
 // however the bytes are sliced; what waits for an account is capped with a refusal to the sender,
-// and a group's messages kept for an absent member within the same caps, the group keeping no copy;
+// and a group's messages kept for an absent member within the same caps, the group keeping no copy,
+// and his friend requests too, one per contact;
 // slow, silent and too many unlogged links are closed.
 #include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
