@@ -56,6 +56,14 @@ QString MemberAccount(const QString& asked, const QString& groupJid, const QStri
     return asked.mid(slash + 1) + QLatin1Char('@') + users;
 }
 
+// The bare JID of an account named by its name or bare JID, in the users' domain of the group
+// domain.
+QString AccountJid(const QString& name, const QString& groupDomain)
+{
+    const QString users = groupDomain.startsWith(QLatin1String("group.")) ? groupDomain.mid(6) : groupDomain;
+    return (name.contains(QLatin1Char('@')) ? name : name + QLatin1Char('@') + users).toLower();
+}
+
 const XmlNode* Child(const XmlNode& node, const QString& localName, const char* ns)
 {
     for (const auto& child : node.children) {
@@ -218,10 +226,7 @@ void GroupProtocol::Seed()
 {
     if (m_domain.isEmpty() || m_seeds.isEmpty())
         return;
-    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-    const auto account = [&users](const QString& name) {
-        return (name.contains(QLatin1Char('@')) ? name : name + QLatin1Char('@') + users).toLower();
-    };
+    const auto account = [this](const QString& name) { return AccountJid(name, m_domain); };
     for (const QJsonValue& value : qAsConst(m_seeds)) {
         const QJsonObject o = value.toObject();
         const QString id = o.value(QStringLiteral("id")).toString().toLower();
@@ -276,9 +281,7 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
         m_domain = "group." + server.Domain().toLower();
         Seed();
     }
-    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-    const QString who =
-        (account.contains(QLatin1Char('@')) ? account : account + QLatin1Char('@') + users).toLower();
+    const QString who = AccountJid(account, m_domain);
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
         it->members.contains(who))
@@ -300,9 +303,7 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (it == m_groups.end() || account.isEmpty() || account.contains(QLatin1Char('/')))
         return false;
-    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-    const QString who =
-        (account.contains(QLatin1Char('@')) ? account : account + QLatin1Char('@') + users).toLower();
+    const QString who = AccountJid(account, m_domain);
     const QByteArray from = Attr("from", Occupant(it->jid, account));
     const QByteArray id = Attr("id", QStringLiteral("notice-%1").arg(QDateTime::currentMSecsSinceEpoch()));
     m_server = &server;
