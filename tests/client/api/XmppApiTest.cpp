@@ -78,7 +78,7 @@ TEST(XmppApiBinding, StartSubscribesTheTableInOrderAndStopRemovesIt)
               "<xmpp><log-path>" + GetClientPath(kPathLog).toStdString() + "</log-path></xmpp>");
 
     const size_t rows = sizeof(kRows) / sizeof(kRows[0]);
-    ASSERT_EQ(rows, 58u);
+    ASSERT_EQ(rows, 59u);
     ASSERT_EQ(host.subscribed.size(), rows);
     for (size_t i = 0; i < rows; ++i) {
         EXPECT_EQ(std::get<0>(host.subscribed[i]), kRows[i].component) << "row " << i + 1;

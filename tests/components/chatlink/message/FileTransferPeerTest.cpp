@@ -4,6 +4,7 @@
 // SHA-256. Besides the straight and resumed transfers: refusal, cancels from either side, a proxy
 // that refuses the method (the stream host and a real SOCKS5 server), no stream host, a full disk,
 // a proxy that reads in small pieces or drops the connection, logout, and the commands' codes.
+#include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/core/XmppThread.h"
@@ -863,8 +864,15 @@ TEST_F(FileTransferPeerTest, AStreamHostIsFollowedOnlyForAnAcceptedReceive)
 // A finished transfer writes no error line into the component's log, as sender or receiver.
 TEST_F(FileTransferPeerTest, AFinishedTransferLogsNoError)
 {
-    const std::string logs = folder.File("logs") + "/";
-    ASSERT_EQ(local.Command(CHATLINK::kChatlinkId, 1, "<xmpp><log-path>" + logs + "</log-path></xmpp>"), 0);
+    const std::string path = folder.File("Chatlink.log");
+    LogOne* log = CreateLog(path.c_str());
+    ASSERT_NE(log, nullptr);
+    log->SetLevel(CHATLINK::LOG_DEBUG);
+    CHATLINK::SetComponentLog(log);
+    struct Pause
+    {
+        ~Pause() { CHATLINK::PauseComponentLog(); }
+    } pause;
     LoginBoth();
     const std::string out = folder.File("out.bin");
     const std::string in = folder.File("in.bin");
@@ -884,9 +892,9 @@ TEST_F(FileTransferPeerTest, AFinishedTransferLogsNoError)
     EXPECT_EQ(Sha256Of(folder.File("in-received.bin")), Sha256Of(in));
     // A connection reports nothing once its session is gone.
     ASSERT_TRUE(mireltest::WaitFor([&] { return LocalSessions() == 0; }));
-    QFile log(QString::fromStdString(logs + "Chatlink.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray text = log.readAll();
+    QFile written(QString::fromStdString(path));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
     EXPECT_TRUE(text.contains("complate")) << text.right(2000).toStdString();
     EXPECT_FALSE(text.contains("socks5 Has Error")) << text.right(4000).toStdString();
     EXPECT_FALSE(text.contains("ErrCode:")) << text.right(4000).toStdString();
