@@ -93,6 +93,8 @@ TEST_F(FileOffers, AThousandOffersInOneWriteLeaveTheWindowAnsweringAndTheHistory
     timer.start();
     int reads = 0;
     while (bob->Count("resource-constraint") < offers - 10 && timer.elapsed() < 60000 * e2e::Slowdown()) {
+        // bob's link writes the rest of the flood and reads the answers meanwhile.
+        mireltest::WaitFor([] { return false; }, 100);
         QElapsedTimer read;
         read.start();
         alice->Tree();
@@ -149,10 +151,9 @@ TEST_F(FileOffers, AStreamHostNamedBeforeTheAcceptIsRefusedAndNotReached)
               "\"><streamhost host=\"127.0.0.1\" jid=\"bob@mirel.test/files\" port=\"" +
               QByteArray::number(elsewhere.Port()) + "\"/></query></iq>");
     const QByteArray refusal = bob->WaitStanza("id=\"early-stream\"", 15000 * e2e::Slowdown());
-    ASSERT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(elsewhere.Connections(), 0);
     EXPECT_TRUE(refusal.contains("type=\"error\"") && refusal.contains("not-acceptable"))
         << refusal.constData();
-    EXPECT_EQ(elsewhere.Connections(), 0);
 
     // Once she accepts, the stream host he names then brings the file.
     ASSERT_NO_FATAL_FAILURE(e2e::AcceptOffer(*alice, "Bob"));
