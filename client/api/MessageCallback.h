@@ -13,6 +13,7 @@ enum {
     MESSAGE_EVENT_FILE_ACCEPTED = 0x400D,
     MESSAGE_EVENT_FILE_STATE = 0x400F,
     MESSAGE_EVENT_FILE_INVITE = 0x4010,
+    MESSAGE_EVENT_FILE_DECLINED = 0x4011,
     MESSAGE_EVENT_FILE_CLOSED = 0x4012,
     MESSAGE_EVENT_EMAIL = 0x4013,
 };
@@ -27,6 +28,7 @@ int RecvFILE_INVITEAcceptCallBack(const char* componentId, int notifyId, CXML* d
 int RecvFILE_STATECallBack(const char* componentId, int notifyId, CXML* document);         // 4098
 int RecvFILE_INVITECallBack(const char* componentId, int notifyId, CXML* document);        // 4096
 int RecvFILE_FTClosedCallBack(const char* componentId, int notifyId, CXML* document);      // 4099
+int RecvFILE_DeclinedCallBack(const char* componentId, int notifyId, CXML* document);      // 4100
 int RecvEmailNotify(const char* componentId, int notifyId, CXML* document);                // 4110
 // Subscribed for nothing: posts nothing and answers -1.
 int Recommend(const char* componentId, int notifyId, CXML* document);

@@ -103,6 +103,7 @@ MESSAGE_RECORD(MessageFileAcceptedNotify, "im", {"id", &m_strSessionId}, {"offse
 MESSAGE_RECORD(MessageFileState, "im", {"id", &m_strSessionId}, {"bytes", &m_strBytes})
 MESSAGE_RECORD(MessageCloseFileTransNotify, "im", {"id", &m_strSessionId}, {"status-code", &m_strStatusCode},
                {"reason", &m_strReason})
+MESSAGE_RECORD(MessageFileOffersDeclined, "im", {"from", &m_strFrom})
 MESSAGE_RECORD(StruSetXmppLog, "xmpp", {"log-path", &m_strLogPath})
 MESSAGE_RECORD(StruSetXmppLogOut, "xmpp", {"ret", &m_strRet})
 

@@ -124,6 +124,15 @@ public:
     QString m_strBytes;
 };
 
+// Notification 4100: further offers of the peer "from" are declined as busy.
+class MessageFileOffersDeclined : public MessageXmlObj
+{
+public:
+    bool parser(CXML* document) override;
+    bool coder(CXML* document) override;
+    QString m_strFrom;
+};
+
 // Notification 4099.
 class MessageCloseFileTransNotify : public MessageXmlObj
 {

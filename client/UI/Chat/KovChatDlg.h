@@ -123,6 +123,8 @@ public:
     void RecvFtCloseNotify(const MessageCloseFileTransNotify& notify);
     void closeAllFt();
     void NetChangeTocloseAllFt();
+    // The peer's further offers are declined as busy (one notice for a run of them).
+    void FileOffersDeclined();
     QString GetName(const QString& sessionId) const { return m_mapFtName.value(sessionId); }
     QString GetPath(const QString& sessionId) const { return m_mapFtRecvPath.value(sessionId); }
     // A path under which no file exists yet: path itself, else "name(n).ext" in the same folder.

@@ -289,6 +289,13 @@ void KovChatDlg::appendFileTSWidget(const MessageFileInvite& invite)
     onShowRightWidget(1, 1);
 }
 
+void KovChatDlg::FileOffersDeclined()
+{
+    const QString text = FtText("对方发来的文件请求过多，其余的请求已自动拒绝。");
+    ftRecord(text);
+    ftShowOrHold(text);
+}
+
 void KovChatDlg::RecvFtAcceptedNotify(const MessageFileAcceptedNotify& notify)
 {
     fileTsTab->recvAcceptfileNotify(notify.m_strSessionId, Decimal(notify.m_strOffset));
@@ -433,7 +440,10 @@ void KovChatDlg::slotCancelFile(QString key)
     const QString name = GetName(key);
     QString text;
     if (!name.isEmpty()) {
-        text = FtText("您取消了“") + name + FtText("”的发送，文件传输失败。");
+        // A receive is told as the cancel of a transfer, an offer of ours as the cancel of a send.
+        text = m_mapFtInvite.contains(key)
+                   ? FtText("您取消了文件") + Dq(name) + FtText("的传输，文件传输失败！")
+                   : FtText("您取消了“") + name + FtText("”的发送，文件传输失败。");
         ftShow(text);
     }
     const int removed = RemoveDataForCancel(key);

@@ -346,6 +346,13 @@ void FriendsListWidget::onRecvFileState(const MessageFileState& notice)
         dlg->RecvFtStateNotify(notice);
 }
 
+void FriendsListWidget::onRecvFileOffersDeclined(const QString& from)
+{
+    // The peer's offers that were taken have opened the window; without one nobody is told.
+    if (KovChatDlg* dlg = mKovChatDlgMap.value(BareID(from)))
+        dlg->FileOffersDeclined();
+}
+
 void FriendsListWidget::onRemoveKovChatDlgMap(QObject* object)
 {
     if (!object)

@@ -75,6 +75,8 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(transfers, &MessageManager::signalRecvCloseFileTrans, this,
             &FriendsListWidget::onRecvCloseFileTrans);
     connect(transfers, &MessageManager::signalRecvFileState, this, &FriendsListWidget::onRecvFileState);
+    connect(transfers, &MessageManager::signalRecvFileOffersDeclined, this,
+            &FriendsListWidget::onRecvFileOffersDeclined);
     // A burst of presence changes (the presences that arrive at login) re-sorts once, after the
     // burst.
     mSortCoalescer = new SortCoalescer([this] { onOrderFriend(); }, this);

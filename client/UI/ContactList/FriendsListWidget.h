@@ -220,6 +220,7 @@ public slots:
     void onRecvFileAccepted(const MessageFileAcceptedNotify& notice);
     void onRecvCloseFileTrans(const MessageCloseFileTransNotify& notice);
     void onRecvFileState(const MessageFileState& notice);
+    void onRecvFileOffersDeclined(const QString& from);
     void onButtonClickIcon(const QModelIndex& index, const QString& which);
     void slot_SendShortMessageOrEmailFromRecentRecord(const QString& userID, int kind);
     void AddFriendRequest(const QString& userID);

@@ -182,6 +182,13 @@ void MessageManager::customEvent(QEvent* event)
             emit signalRecvCloseFileTrans(notify);
             break;
         }
+        case MESSAGE_EVENT_FILE_DECLINED: {
+            CXML document(body.constData());
+            MessageFileOffersDeclined declined;
+            declined.parser(&document);
+            emit signalRecvFileOffersDeclined(declined.m_strFrom);
+            break;
+        }
         case MESSAGE_EVENT_EMAIL: {
             CXML document(body.constData());
             MessageNtfEMail mail;

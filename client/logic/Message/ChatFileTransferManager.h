@@ -66,6 +66,8 @@ signals:
     void signalRecvFileAccepted(MessageFileAcceptedNotify notify);
     void signalRecvCloseFileTrans(MessageCloseFileTransNotify notify);
     void signalRecvFileState(MessageFileState state);
+    // The peer (its address) whose further file offers are declined as busy.
+    void signalRecvFileOffersDeclined(QString from);
     void signalSendFileResult(MessageSendFileResultEvent result);
     void signalEmailNotify(MessageNtfEMail mail);
     void siganlGetEmailNum(QString& count);

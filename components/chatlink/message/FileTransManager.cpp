@@ -4,9 +4,11 @@
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/engine/Jid.h"
+#include "components/chatlink/engine/XmlElement.h"
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppClientSettings.h"
 #include "components/chatlink/message/FileTransSession.h"
+#include "components/chatlink/message/FileTransXmppClient.h"
 #include "components/chatlink/message/MessageProcess.h"
 #include "platform/compframe/XSFrame.h"
 #include "platform/talkbase/Filesystem.h"
@@ -129,6 +131,7 @@ void CFileTransManager::OnRegisterStateChange(int state, buzz::XmppClient* clien
             m_listener = nullptr;
         }
         m_query.reset();
+        m_declined.clear();
         DestroySessions();
         DestroyStreamHostList();
         m_client = nullptr;
@@ -375,6 +378,27 @@ void CFileTransManager::OnFileInvite(const std::string& from, const std::string&
 {
     if (!info)
         return;
+    // An offer costs a session and a row in the chat window: one peer gets a bounded number open,
+    // and each offer beyond it costs one refusal, with one log line for a run of them.
+    const std::string peer = buzz::Jid(from).BareJid().Str();
+    if (OpenReceivesFrom(peer) >= kMaxOpenOffersPerPeer) {
+        DeclineBusy(from, iqId);
+        if (m_declined[peer]++ == 0) {
+            CHATLINK_LOG(CHATLINK::LOG_WARNING, "%s has %d offers open, further ones are declined as busy",
+                         peer.c_str(), static_cast<int>(kMaxOpenOffersPerPeer));
+            CXML document;
+            document.AddElem("im");
+            document.AddChildElem("from", peer.c_str());
+            Notify(NOTIFY_FILE_DECLINED, &document);
+        }
+        return;
+    }
+    auto declined = m_declined.find(peer);
+    if (declined != m_declined.end()) {
+        CHATLINK_LOG(CHATLINK::LOG_INFO, "%d offers of %s were declined as busy", declined->second,
+                     peer.c_str());
+        m_declined.erase(declined);
+    }
     // The sender names the stream by the address it sent the offer to (a full JID when it
     // addressed our resource), and the stream host checks the same name: this end uses that
     // address too, as long as it is ours.
@@ -400,6 +424,29 @@ void CFileTransManager::OnFileInvite(const std::string& from, const std::string&
     document.AddChildAttrib("hash", "");
     CHATLINK_LOG(CHATLINK::LOG_INFO, "Notify  File Invite");
     Notify(NOTIFY_FILE_INVITE, &document);
+}
+
+size_t CFileTransManager::OpenReceivesFrom(const std::string& bareJid)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    size_t open = 0;
+    for (const auto& entry : m_sessions) {
+        const CFileTransSession& session = *entry.second;
+        const int state = session.GetState();
+        if (session.GetDirection() == FILE_TRANS_RECV && state != 3 && state != 5 &&
+            buzz::Jid(session.GetRemoteJid()).BareJid().Str() == bareJid)
+            ++open;
+    }
+    return open;
+}
+
+void CFileTransManager::DeclineBusy(const std::string& from, const std::string& iqId)
+{
+    if (!m_client)
+        return;
+    std::unique_ptr<buzz::XmlElement> iq(
+        CFileTransXmppClient::MakeErrorIq(from, iqId, "wait", "500", "resource-constraint"));
+    m_client->SendStanza(iq.get());
 }
 
 void CFileTransManager::OnFileCancel(const std::string& from, const std::string& sid, const std::string& iqId)

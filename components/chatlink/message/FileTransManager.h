@@ -33,6 +33,8 @@ enum {
     NOTIFY_FILE_ACCEPTED = 4097,
     NOTIFY_FILE_PROGRESS = 4098,
     NOTIFY_FILE_CLOSED = 4099,
+    // Offers of one peer were declined as busy: once for a run of them.
+    NOTIFY_FILE_DECLINED = 4100,
 };
 
 // The offered file name as one file name: the part after the last separator, without control
@@ -43,6 +45,9 @@ class CFileTransManager : public talk_base::MessageHandler, public sigslot::has_
 {
 public:
     enum { MSG_DELETE_SESSION = 305, MSG_NOTIFY_CLOSED = 4099 };
+    // Offers one peer may have open with us at a time (waiting for an answer or under way); the
+    // program's own sender runs five at most. Further offers are declined as busy.
+    enum { kMaxOpenOffersPerPeer = 10 };
 
     CFileTransManager();
     ~CFileTransManager() override;
@@ -96,6 +101,8 @@ private:
     void OnFileTransProgress(int id, uint32_t bytes);
     void OnFileTransClosed(int id, int endState, int code, const std::string& text);
     void OnListenerGone() { m_listener = nullptr; }
+    size_t OpenReceivesFrom(const std::string& bareJid);
+    void DeclineBusy(const std::string& from, const std::string& iqId);
 
     buzz::XmppClient* m_client = nullptr;
     talk_base::Thread* m_thread = nullptr;
@@ -111,6 +118,8 @@ private:
     CMessageProcess* m_process = nullptr;
     CFileInviteListenTask* m_listener = nullptr;
     bool m_commandsConnected = false;
+    // Per peer (bare JID), the offers declined as busy since the last one that was taken.
+    std::map<std::string, int> m_declined;
 };
 
 }  // namespace MESSAGE

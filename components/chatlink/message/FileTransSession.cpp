@@ -189,6 +189,15 @@ void CFileTransSession::OnFileCancel(const std::string& iqId)
 
 void CFileTransSession::OnSocks5Request(const std::string& iqId, const CStreamHost* host)
 {
+    // The peer names a host and port for this end to connect to: followed only for a receive the
+    // user accepted, once. Before that (or for a send of ours) nothing connects, and the offer's
+    // iq id stays the one the accept answers.
+    if (m_direction != FILE_TRANS_RECV || !m_client->AwaitsStreamHost()) {
+        CHATLINK_LOG(CHATLINK::LOG_WARNING, "SessionId(%d): stream host request refused, not accepted",
+                     m_sessionId);
+        m_client->RefuseSocks5Request(m_remoteJid, iqId);
+        return;
+    }
     m_iqId = iqId;
     m_client->OnSocks5Request(host);
 }

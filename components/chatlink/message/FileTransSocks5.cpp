@@ -290,12 +290,16 @@ void CFileTransSocks5::OnCloseEvent(talk_base::AsyncSocket*, int error)
     if (m_type == FT_SOCKS5_TYPE_RECV && error == 0 && bytes >= m_total.load() &&
         m_state.load() == FT_SOCKS5_STATE_RECEIVING) {
         m_state = FT_SOCKS5_STATE_RECV_DONE;
+        m_finished = true;
         CHATLINK_LOG(CHATLINK::LOG_INFO, "Recv file complate!");
         PostOwner(FT_SOCKS5_STATE_RECV_DONE, FT_SOCKS5_STATE_RECV_DONE, bytes);
         return;
     }
     m_state = FT_SOCKS5_STATE_CLOSED;
-    m_errorCode = 2;
+    // Once the whole file went through, the other end closing is how a transfer ends, not a
+    // failure of it.
+    if (!m_finished.load())
+        m_errorCode = 2;
     PostOwner(MSG_STATE, FT_SOCKS5_STATE_CLOSED, m_bytes.load());
 }
 
@@ -348,6 +352,7 @@ void CFileTransSocks5::ContinueSend()
                 CHATLINK_LOG(CHATLINK::LOG_INFO, "EOS of file!");
                 m_sending = false;
                 m_state = FT_SOCKS5_STATE_SEND_DONE;
+                m_finished = true;
                 PostOwner(FT_SOCKS5_STATE_SEND_DONE, FT_SOCKS5_STATE_SEND_DONE, bytes);
                 break;
             }
@@ -432,6 +437,7 @@ void CFileTransSocks5::OnReadEvent(talk_base::AsyncSocket*)
             int reported = FT_SOCKS5_STATE_RECEIVING;
             if (bytes >= total) {
                 m_state = FT_SOCKS5_STATE_RECV_DONE;
+                m_finished = true;
                 reported = FT_SOCKS5_STATE_RECV_DONE;
                 CHATLINK_LOG(CHATLINK::LOG_INFO, "Recv file complate!");
             }

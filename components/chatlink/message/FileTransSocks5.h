@@ -116,6 +116,8 @@ private:
     std::atomic<uint32_t> m_bytes{0};
     std::atomic<uint32_t> m_total{0};
     std::atomic<int> m_errorCode{0};
+    // Every byte of the file went through: a close after that is the transfer's orderly end.
+    std::atomic<bool> m_finished{false};
     CWin32Event m_blockGuard{true, true};
     // The stall window: its start (talk_base::Time) and the byte count then; on the worker.
     uint32_t m_windowStart = 0;

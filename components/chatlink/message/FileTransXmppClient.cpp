@@ -29,6 +29,20 @@ buzz::XmlElement* CFileTransXmppClient::MakeIq(const std::string& type, const st
     return iq;
 }
 
+buzz::XmlElement* CFileTransXmppClient::MakeErrorIq(const std::string& to, const std::string& id,
+                                                    const std::string& type, const std::string& code,
+                                                    const char* condition)
+{
+    buzz::XmlElement* iq = MakeIq(buzz::STR_ERROR, to, id);
+    buzz::XmlElement* error = new buzz::XmlElement(buzz::QN_ERROR);
+    error->SetAttr(buzz::QN_TYPE, type);
+    if (!code.empty())
+        error->SetAttr(buzz::QN_CODE, code);
+    error->AddElement(new buzz::XmlElement(buzz::QName(std::string(buzz::NS_STANZA), condition), true));
+    iq->AddElement(error);
+    return iq;
+}
+
 void CFileTransXmppClient::SetState(int state, bool emit)
 {
     m_state = state;
@@ -220,11 +234,7 @@ void CFileTransXmppClient::Accept(const std::string& remoteJid, const std::strin
 
 void CFileTransXmppClient::Reject(const std::string& remoteJid, const std::string& iqId)
 {
-    std::unique_ptr<buzz::XmlElement> iq(MakeIq(buzz::STR_ERROR, remoteJid, iqId));
-    buzz::XmlElement* error = new buzz::XmlElement(buzz::QN_ERROR);
-    error->SetAttr(buzz::QN_TYPE, "cancel");
-    error->AddElement(new buzz::XmlElement(buzz::QName(std::string(buzz::NS_STANZA), "rejected"), true));
-    iq->AddElement(error);
+    std::unique_ptr<buzz::XmlElement> iq(MakeErrorIq(remoteJid, iqId, "cancel", std::string(), "rejected"));
     if (Send(iq.get()) != buzz::XMPP_RETURN_OK)
         SignalClientError(1004, std::string());
 }
@@ -257,6 +267,12 @@ void CFileTransXmppClient::OnFileCancel(const std::string& remoteJid, const std:
         SetState(XMPP_CLIENT_STATE_CANCELED);
     else
         SignalClientError(1004, std::string());
+}
+
+void CFileTransXmppClient::RefuseSocks5Request(const std::string& remoteJid, const std::string& iqId)
+{
+    std::unique_ptr<buzz::XmlElement> iq(MakeErrorIq(remoteJid, iqId, "auth", "406", "not-acceptable"));
+    Send(iq.get());
 }
 
 void CFileTransXmppClient::OnSocks5Request(const CStreamHost* host)

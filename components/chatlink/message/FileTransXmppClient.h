@@ -50,6 +50,11 @@ public:
     void Cancel();
     void OnFileCancel(const std::string& remoteJid, const std::string& iqId);
     void OnSocks5Request(const CStreamHost* host);
+    // Answers the peer's stream-host request `iqId` with "not-acceptable" and changes nothing else.
+    void RefuseSocks5Request(const std::string& remoteJid, const std::string& iqId);
+    // Whether the user accepted this receive and no stream host was followed for it yet: only then
+    // may the peer name where the data comes from.
+    bool AwaitsStreamHost() const { return m_state == XMPP_CLIENT_STATE_ACCEPT; }
     void OnSocks5Connect(const std::string& remoteJid, const std::string& iqId);
 
     const CStreamHost* StreamHostUsed() const { return m_hostUsed; }
@@ -60,6 +65,10 @@ public:
     sigslot::signal2<int, const std::string&> SignalClientError;
 
     static buzz::XmlElement* MakeIq(const std::string& type, const std::string& to, const std::string& id);
+    // An error answer to the iq `id` of `to`: an error of `type` (with the legacy `code` unless it
+    // is empty) holding the stanza condition `condition`.
+    static buzz::XmlElement* MakeErrorIq(const std::string& to, const std::string& id, const std::string& type,
+                                         const std::string& code, const char* condition);
 
 private:
     void SetState(int state, bool emit = true);

@@ -38,7 +38,8 @@ const Row kRows[] = {
     {XMPP_MESSAGE_ID, 4107, 0x4008, 1000},  {XMPP_MESSAGE_ID, 4111, 0x4003, 1000},
     {XMPP_MESSAGE_ID, 4098, 0x400F, 1000},  {XMPP_MESSAGE_ID, 4096, 0x4010, 1000},
     {XMPP_MESSAGE_ID, 4097, 0x400D, 1000},  {XMPP_MESSAGE_ID, 4099, 0x4012, 1000},
-    {XMPP_MESSAGE_ID, 4110, 0x4013, 1000},  {XMPP_MESSAGE_ID, 4113, 0x4007, 1000},
+    {XMPP_MESSAGE_ID, 4100, 0x4011, 1000},  {XMPP_MESSAGE_ID, 4110, 0x4013, 1000},
+    {XMPP_MESSAGE_ID, 4113, 0x4007, 1000},
     {MEDIA_AVDECK_ID, 4106, 0x7001, 1000},  {MEDIA_AVDECK_ID, 4107, 0x7002, 1000},
     {MEDIA_AVDECK_ID, 4101, 0x7003, 1000},  {MEDIA_AVDECK_ID, 4102, 0x7004, 1000},
     {MEDIA_AVDECK_ID, 4096, 0x7005, 1000},  {XMPP_GROUP_ID, 4097, 0x5001, 1000},
@@ -77,7 +78,7 @@ TEST(XmppApiBinding, StartSubscribesTheTableInOrderAndStopRemovesIt)
               "<xmpp><log-path>" + GetClientPath(kPathLog).toStdString() + "</log-path></xmpp>");
 
     const size_t rows = sizeof(kRows) / sizeof(kRows[0]);
-    ASSERT_EQ(rows, 58u);
+    ASSERT_EQ(rows, 59u);
     ASSERT_EQ(host.subscribed.size(), rows);
     for (size_t i = 0; i < rows; ++i) {
         EXPECT_EQ(std::get<0>(host.subscribed[i]), kRows[i].component) << "row " << i + 1;

@@ -4,6 +4,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>
 #include <QtNetwork/QSslCertificate>
@@ -515,16 +516,32 @@ QString HostilePeer::Attribute(const QByteArray& stanza, const char* name)
 QString HostilePeer::OfferFile(const QString& to, const QString& name, qint64 size)
 {
     const QString sid = QString("s%1").arg(++m_ids);
-    Send("<iq type=\"set\" id=\"offer-" + sid.toUtf8() + "\" to=\"" + to.toUtf8() +
-         "\"><si xmlns=\"http://jabber.org/protocol/si\" id=\"" + sid.toUtf8() +
-         "\" profile=\"http://jabber.org/protocol/si/profile/file-transfer\">"
-         "<file xmlns=\"http://jabber.org/protocol/si/profile/file-transfer\" name=\"" +
-         name.toHtmlEscaped().toUtf8() + "\" size=\"" + QByteArray::number(size) +
-         "\" date=\"2026-01-01T00:00:00Z\"/>"
-         "<feature xmlns=\"http://jabber.org/protocol/feature-neg\"><x xmlns=\"jabber:x:data\" type=\"form\">"
-         "<field var=\"stream-method\" type=\"list-single\"><option><value>"
-         "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>");
+    Send(OfferStanza(to, sid, name, size));
     return sid;
+}
+
+QByteArray HostilePeer::OfferStanza(const QString& to, const QString& sid, const QString& name, qint64 size)
+{
+    return "<iq type=\"set\" id=\"offer-" + sid.toUtf8() + "\" to=\"" + to.toUtf8() +
+           "\"><si xmlns=\"http://jabber.org/protocol/si\" id=\"" + sid.toUtf8() +
+           "\" profile=\"http://jabber.org/protocol/si/profile/file-transfer\">"
+           "<file xmlns=\"http://jabber.org/protocol/si/profile/file-transfer\" name=\"" +
+           name.toHtmlEscaped().toUtf8() + "\" size=\"" + QByteArray::number(size) +
+           "\" date=\"2026-01-01T00:00:00Z\"/>"
+           "<feature xmlns=\"http://jabber.org/protocol/feature-neg\"><x xmlns=\"jabber:x:data\" type=\"form\">"
+           "<field var=\"stream-method\" type=\"list-single\"><option><value>"
+           "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>";
+}
+
+qint64 HostilePeer::ProcessKb(qint64 pid, const char* field)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ":"))
+            return line.mid(static_cast<int>(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 bool HostilePeer::SendFile(const QString& to, const QString& sid, PeerStreamHost& host,

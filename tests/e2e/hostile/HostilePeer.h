@@ -118,8 +118,13 @@ public:
     // HTTP status (0 when none came).
     int PutOwnProfile(const QByteArray& json);
 
+    // How often `part` came on the link so far.
+    int Count(const QByteArray& part) const { return m_in.count(part); }
+
     // Offers a file of `size` bytes named `name` to `to`; the offer's stream id.
     QString OfferFile(const QString& to, const QString& name, qint64 size);
+    // The offer stanza of OfferFile for the stream id `sid` (its iq id is "offer-" and the sid).
+    static QByteArray OfferStanza(const QString& to, const QString& sid, const QString& name, qint64 size);
     // Once the offer `sid` was accepted: names `host` as its stream host, waits for the receiver's
     // tunnel and its answer, and sends `content` through it. False when a step did not come within
     // `ms`.
@@ -132,6 +137,8 @@ public:
     // `port` of 127.0.0.1, as a peer who bypasses the operator's proxy would, from a UDP socket of
     // its own; the statuses of the answers that came within `ms`, up to the final one.
     static QList<int> SipInvite(quint16 port, const QString& caller, int ms);
+    // A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+    static qint64 ProcessKb(qint64 pid, const char* field);
 
 private:
     bool LoginAnswer(const QString& account, const QString& password, quint16* xmppPort);

@@ -131,18 +131,6 @@ QString Upload(const e2e::Operator& op, const HostilePeer& peer, const QString& 
     return url.hasMatch() ? url.captured(1).replace("&amp;", "&") : QString();
 }
 
-// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
-qint64 ProcessKb(qint64 pid, const char* field)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ":"))
-            return line.mid(static_cast<int>(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 class HostileViews : public ::testing::Test
 {
 protected:
@@ -216,7 +204,7 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
              "\" id=\"m-hello\"><body>hello alice</body></message>");
     ASSERT_TRUE(e2e::Shows(*alice, chat, "hello alice"));
     MeasureQuiet();
-    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    const qint64 before = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     ASSERT_GT(before, 0);
 
     // A roster push of 3 MB from bob, who is not the server: refused, and the answer is its id alone.
@@ -288,7 +276,7 @@ TEST_F(HostileViews, AHugePictureALongWordAndAHeavyPushLeaveTheWindowAnsweringAn
 
     // A sanitizer's own holding of what the program freed doubles the allowance there; the whole
     // decode of the picture took over 2 GB.
-    const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
+    const qint64 peak = HostilePeer::ProcessKb(alice->Pid(), "VmHWM");
     EXPECT_LT(peak - before, (mireltest::kSlowdown > 1 ? 800 : 400) * 1024)
         << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();

@@ -436,6 +436,30 @@ TEST_F(FileTransferTest, NoticesHeldBehindAnotherWindowShowOnceTheWindowComesToT
     EXPECT_TRUE(Shows(text));
 }
 
+// The user's own cancel tells a receive from an offer, in the view and in the history.
+TEST_F(FileTransferTest, TheOwnCancelTellsAReceiveFromAnOffer)
+{
+    const QString offered = File(QStringLiteral("mine.txt"));
+    window->onFileTsFileSelected(offered);
+    window->appendFileTSWidget(FtInvite(QStringLiteral("r1"), QStringLiteral("theirs.txt")));
+    window->slotAcceptFile(QStringLiteral("r1"), services.receiveFolder + QStringLiteral("/theirs.txt"), 0);
+    const struct
+    {
+        QString key, text;
+    } cases[] = {
+        {QStringLiteral("r1"), FtU("您取消了文件") + FtDq(QStringLiteral("theirs.txt")) + FtU("的传输，文件传输失败！")},
+        {QStringLiteral("s1"), FtU("您取消了“") + offered + FtU("”的发送，文件传输失败。")},
+    };
+    for (const auto& c : cases) {
+        window->slotCancelFile(c.key);
+        EXPECT_TRUE(Shows(c.text)) << c.key.toStdString();
+        ASSERT_FALSE(services.notices.isEmpty());
+        EXPECT_EQ(services.notices.last().last(), c.text) << c.key.toStdString();
+    }
+    EXPECT_FALSE(Shows(FtU("您取消了“theirs.txt”的发送")));
+    EXPECT_EQ(services.cancelled, (QStringList{QStringLiteral("r1"), QStringLiteral("s1")}));
+}
+
 TEST_F(FileTransferTest, AcceptReceivesOneSafeNameInsideTheFolderWithAResumeRecord)
 {
     window->appendFileTSWidget(FtInvite(QStringLiteral("i1"), QStringLiteral("../../evil.exe")));

@@ -4,6 +4,7 @@
 // SHA-256. Besides the straight and resumed transfers: refusal, cancels from either side, a proxy
 // that refuses the method (the stream host and a real SOCKS5 server), no stream host, a full disk,
 // a proxy that reads in small pieces or drops the connection, logout, and the commands' codes.
+#include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/core/XmppThread.h"
@@ -22,6 +23,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtNetwork/QTcpServer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -757,3 +759,143 @@ TEST_F(FileTransferPeerTest, StreamHostNamedByAPeerServesThatSessionOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// The received stanzas of `account` whose text holds `part`.
+int CountReceived(const mirelpeers::XmppServer& server, const char* account, const QByteArray& part)
+{
+    int count = 0;
+    for (const auto& r : server.Received())
+        if (r.account == account && r.xml.contains(part))
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+// 30 offers of one peer at once: ten are taken, each further one is answered busy without a
+// session, with one notification for them all; once the user refuses one, the peer's next offer
+// is taken again.
+TEST_F(FileTransferPeerTest, OffersOfOnePeerBeyondTheBoundAreDeclinedAsBusy)
+{
+    LoginBoth();
+    const int offers = 30;
+    const int bound = MESSAGE::CFileTransManager::kMaxOpenOffersPerPeer;
+    for (int i = 1; i <= offers; ++i)
+        InjectOffer(i % 2 ? "bob@mirel.test/pc" : "bob@mirel.test/other", "many-" + std::to_string(i),
+                    "name=\"f\" size=\"5\"", "many-offer-" + std::to_string(i));
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] { return CountReceived(server, kAlice, "resource-constraint") == offers - bound; }, 20000))
+        << Dump();
+    std::vector<std::string> ids;
+    LocalNote offer;
+    while (LocalFileNote(4096, &offer, 1000))
+        ids.push_back(ChildText(offer.document, "id"));
+    EXPECT_EQ(ids.size(), static_cast<size_t>(bound));
+    EXPECT_EQ(LocalSessions(), static_cast<size_t>(bound));
+    // The program is told once for the run, whichever resource the offers came from.
+    LocalNote declined;
+    ASSERT_TRUE(LocalFileNote(4100, &declined));
+    EXPECT_EQ(mireltest::Flat(declined.document), "<im><from>bob@mirel.test</from></im>");
+    EXPECT_FALSE(LocalPending(4100));
+    // The refusals answer the declined offers' own ids.
+    EXPECT_TRUE(server.Expect(
+        [&](const mirelpeers::XmppReceived& r) {
+            return r.account == kAlice && r.Attr(QStringLiteral("id")) == QString("many-offer-%1").arg(offers) &&
+                   r.xml.contains("resource-constraint");
+        },
+        1000));
+
+    ASSERT_FALSE(ids.empty());
+    ASSERT_EQ(LocalCmd(303, Im("<id>" + ids.front() + "</id>")), 0);
+    InjectOffer(kBob, "after-refusal", "name=\"g\" size=\"5\"", "after-refusal");
+    ASSERT_TRUE(LocalFileNote(4096, &offer));
+    EXPECT_EQ(FileAttr(offer.document, "name"), "g");
+    // Another peer's offers are not held back by bob's.
+    InjectOffer("carol@mirel.test/pc", "carol-1", "name=\"c\" size=\"5\"", "carol-1");
+    ASSERT_TRUE(LocalFileNote(4096, &offer));
+    EXPECT_EQ(ChildText(offer.document, "from"), "carol@mirel.test/pc");
+}
+
+// A stream host named for an offer the user has not accepted is refused and never reached; the
+// accept still answers the offer, and the stream host named after it is followed.
+TEST_F(FileTransferPeerTest, AStreamHostIsFollowedOnlyForAnAcceptedReceive)
+{
+    LoginBoth();
+    QTcpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen(QHostAddress::LocalHost, 0));
+    const auto request = [&](const char* id, quint16 port) {
+        Inject(std::string("<iq type=\"set\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" id=\"") + id +
+               "\"><query xmlns=\"http://jabber.org/protocol/bytestreams\" sid=\"early\"><streamhost "
+               "jid=\"peer.example\" host=\"127.0.0.1\" port=\"" +
+               std::to_string(port) + "\"/></query></iq>");
+    };
+    const auto answer = [&](const char* id) {
+        mirelpeers::XmppReceived got;
+        EXPECT_TRUE(server.Expect(
+            [&](const mirelpeers::XmppReceived& r) {
+                return r.account == kAlice && r.Attr(QStringLiteral("id")) == QLatin1String(id);
+            },
+            20000, &got))
+            << id;
+        return got.xml.toStdString();
+    };
+    InjectOffer(kBob, "early", "name=\"a\" size=\"100\"", "early-offer");
+    LocalNote offer;
+    ASSERT_TRUE(LocalFileNote(4096, &offer));
+    request("bs-early", elsewhere.serverPort());
+    const std::string refused = answer("bs-early");
+    EXPECT_NE(refused.find("type=\"error\""), std::string::npos) << refused;
+    EXPECT_NE(refused.find("not-acceptable"), std::string::npos) << refused;
+    EXPECT_FALSE(elsewhere.waitForNewConnection(500));
+
+    ASSERT_EQ(LocalCmd(302, Accept(std::stoi(ChildText(offer.document, "id")), folder.File("early.bin"), 0)),
+              0);
+    EXPECT_NE(answer("early-offer").find("<si "), std::string::npos);
+    request("bs-after", host->Proxy().Port());
+    EXPECT_NE(answer("bs-after").find("<streamhost-used"), std::string::npos) << Dump();
+    // One stream host per accept: a second request is refused as well.
+    request("bs-again", elsewhere.serverPort());
+    EXPECT_NE(answer("bs-again").find("not-acceptable"), std::string::npos);
+    EXPECT_FALSE(elsewhere.waitForNewConnection(500));
+}
+
+// A finished transfer writes no error line into the component's log, as sender or receiver.
+TEST_F(FileTransferPeerTest, AFinishedTransferLogsNoError)
+{
+    const std::string path = folder.File("Chatlink.log");
+    LogOne* log = CreateLog(path.c_str());
+    ASSERT_NE(log, nullptr);
+    log->SetLevel(CHATLINK::LOG_DEBUG);
+    CHATLINK::SetComponentLog(log);
+    struct Pause
+    {
+        ~Pause() { CHATLINK::PauseComponentLog(); }
+    } pause;
+    LoginBoth();
+    const std::string out = folder.File("out.bin");
+    const std::string in = folder.File("in.bin");
+    MakeFile(out, 300000);
+    MakeFile(in, 300000, 11);
+    int id = 0;
+    StartLocalToRemote(out, folder.File("out-received.bin"), 0, &id);
+    EXPECT_EQ(LocalEnd(id), std::make_pair(0, std::string("complate")));
+    EXPECT_EQ(RemoteEnd(), std::make_pair(0, std::string("complate")));
+    RemoteSend(in);
+    LocalNote offer;
+    ASSERT_TRUE(LocalFileNote(4096, &offer));
+    ASSERT_EQ(LocalCmd(302, Accept(std::stoi(ChildText(offer.document, "id")), folder.File("in-received.bin"), 0)),
+              0);
+    EXPECT_EQ(LocalEnd(), std::make_pair(0, std::string("complate")));
+    EXPECT_EQ(RemoteEnd(), std::make_pair(0, std::string("complate")));
+    EXPECT_EQ(Sha256Of(folder.File("in-received.bin")), Sha256Of(in));
+    // A connection reports nothing once its session is gone.
+    ASSERT_TRUE(mireltest::WaitFor([&] { return LocalSessions() == 0; }));
+    QFile written(QString::fromStdString(path));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("complate")) << text.right(2000).toStdString();
+    EXPECT_FALSE(text.contains("socks5 Has Error")) << text.right(4000).toStdString();
+    EXPECT_FALSE(text.contains("ErrCode:")) << text.right(4000).toStdString();
+}
