@@ -789,13 +789,14 @@ TEST(MirelOperator, ConnectionsWithoutALoginFromManyAddressesLeaveRoomForARealLo
 
     const qint64 before = ResidentBytes(op.m_process.processId());
     std::vector<std::unique_ptr<QTcpSocket>> held;
+    bool refused = false;  // once the operator takes no more, the others are not waited for
     for (int address = 1; address <= 8; ++address) {
         const auto hold = [&](const char* server, int count) {
             for (int i = 0; i < count; ++i) {
                 held.push_back(std::make_unique<QTcpSocket>());
                 held.back()->bind(QHostAddress(QStringLiteral("127.0.7.%1").arg(address)));
                 held.back()->connectToHost("127.0.0.1", op.Port(server));
-                held.back()->waitForConnected(5000);
+                refused = !held.back()->waitForConnected(refused ? 0 : 1000) || refused;
             }
         };
         hold("xmpp", 65);
