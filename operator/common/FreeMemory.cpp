@@ -19,7 +19,7 @@ void ReturnLargeBlocksAtOnce()
 #ifdef __GLIBC__
     // Setting them turns the allocator's moving thresholds off.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
 }
 
