@@ -196,7 +196,6 @@ public:
     const QByteArray& Sid() const { return m_sid; }
     bool LoggedIn() const { return m_loggedIn; }
     qint64 Created() const { return m_created; }
-    bool Removed() const { return m_removed; }
     void End() { Remove(); }
 
     void Open(HttpConnection* creator, const QByteArray& sid, quint64 rid)
@@ -413,10 +412,6 @@ private:
         if (m_creator)
             Reply(m_creator, Wrap(QByteArray(), true, "remote-connection-failed"));
         m_creator = nullptr;
-        if (m_xmpp) {
-            QObject::disconnect(m_xmpp, nullptr, this, nullptr);
-            m_xmpp->abort();
-        }
         m_core->Remove(this);
     }
 
@@ -519,7 +514,7 @@ void BoshGatewayCore::BoundUnlogged()
         GatewaySession* oldest = nullptr;
         int unlogged = 0;
         for (GatewaySession* session : qAsConst(m_sessions)) {
-            if (session->LoggedIn() || session->Removed())
+            if (session->LoggedIn())
                 continue;
             ++unlogged;
             if (!oldest || session->Created() < oldest->Created())
