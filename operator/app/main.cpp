@@ -53,6 +53,7 @@
 #include <QtCore/QTextCodec>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +250,9 @@ void PrintAccounts(const QList<mirelpeers::OperatorAccount>& accounts)
 
 int main(int argc, char** argv)
 {
+    // What the operator writes (its data folder, uploaded files, logs) is its own: no other local
+    // user reads it.
+    ::umask(077);
     mirelpeers::ReturnLargeBlocksAtOnce();
     QCoreApplication app(argc, argv);
     ShareDescriptors();

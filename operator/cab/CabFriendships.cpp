@@ -90,19 +90,25 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
         from->subs.remove(to->sysId);
         to->subs.remove(from->sysId);
         to->wats.remove(from->sysId);
-        if (!IsFriend(*from, to->sysId))
+        if (!IsFriend(*from, to->sysId)) {
             DefaultMembers(from->lists).append(to->sysId);
-        if (!IsFriend(*to, from->sysId))
+            from->changedLists.insert(QStringLiteral("0"));
+        }
+        if (!IsFriend(*to, from->sysId)) {
             DefaultMembers(to->lists).append(from->sysId);
+            to->changedLists.insert(QStringLiteral("0"));
+        }
     } else if (type == QLatin1String("unsubscribe") || type == QLatin1String("unsubscribed")) {
         from->wats.remove(to->sysId);
         from->subs.remove(to->sysId);
         to->subs.remove(from->sysId);
         to->wats.remove(from->sysId);
         for (ContactList& l : from->lists)
-            l.members.removeAll(to->sysId);
+            if (l.members.removeAll(to->sysId) > 0)
+                from->changedLists.insert(l.id);
         for (ContactList& l : to->lists)
-            l.members.removeAll(from->sysId);
+            if (l.members.removeAll(from->sysId) > 0)
+                to->changedLists.insert(l.id);
     } else {
         return;
     }

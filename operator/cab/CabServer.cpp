@@ -17,6 +17,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <memory>
 
 namespace mirelpeers {
@@ -99,6 +100,30 @@ QString PhotoDocument(const QString& account)
     return QStringLiteral("cab/photo/") + account;
 }
 
+// Whether the bytes are a picture whose header names a size within kMaxPhotoSide on each side, read
+// from the header alone: a small file may name a picture that takes gigabytes once decoded.
+bool WithinPictureBound(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty() && size.width() <= CabServer::kMaxPhotoSide &&
+           size.height() <= CabServer::kMaxPhotoSide;
+}
+
+// Whether the bytes are a picture a profile takes: within the bound by its header, and then whole.
+bool IsTakenPicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > CabServer::kMaxPhotoBytes || !WithinPictureBound(bytes))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader(&buffer).read().isNull();
+}
+
 }  // namespace
 
 HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCode, const QString& desc)
@@ -118,25 +143,61 @@ HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCod
 
 CabServer::CabServer(CredentialCheck check) : m_check(std::move(check)) {}
 
+namespace {
+
+QString ListDocument(const QString& account, const QString& id)
+{
+    return QStringLiteral("cab/list/") + account + QLatin1Char('/') + id;
+}
+
+QString MemoDocument(const QString& account, const QString& sysId)
+{
+    return QStringLiteral("cab/memo/") + account + QLatin1Char('/') + sysId;
+}
+
+// The documents of that kind ("cab/list/", "cab/memo/") by account, each by the last part of its
+// name (a list's id, a friend's system id).
+QHash<QString, QMap<QString, QJsonObject>> PiecesOf(const OperatorStore* store, const QString& prefix)
+{
+    QHash<QString, QMap<QString, QJsonObject>> pieces;
+    if (!store)
+        return pieces;
+    for (const QString& name : store->Names(prefix)) {
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        if (slash > prefix.size())
+            pieces[name.mid(prefix.size(), slash - prefix.size())].insert(name.mid(slash + 1), store->Get(name));
+    }
+    return pieces;
+}
+
+template <typename List>
+QJsonObject ListState(const List& l)
+{
+    return QJsonObject{{QStringLiteral("id"), l.id},
+                       {QStringLiteral("name"), l.name},
+                       {QStringLiteral("note"), l.note},
+                       {QStringLiteral("members"), ToArray(l.members)}};
+}
+
+template <typename Memo>
+QJsonObject MemoState(const Memo& m)
+{
+    return QJsonObject{{QStringLiteral("displayName"), m.displayName},
+                       {QStringLiteral("phones"), ToArray(m.phones)},
+                       {QStringLiteral("emails"), ToArray(m.emails)}};
+}
+
+}  // namespace
+
 QJsonObject CabServer::StateOf(const User& user)
 {
-    QJsonArray lists;
-    for (const ContactList& l : user.lists)
-        lists.append(QJsonObject{{QStringLiteral("id"), l.id},
-                                 {QStringLiteral("name"), l.name},
-                                 {QStringLiteral("note"), l.note},
-                                 {QStringLiteral("members"), ToArray(l.members)}});
-    QJsonObject memos;
-    for (auto it = user.memos.constBegin(); it != user.memos.constEnd(); ++it)
-        memos.insert(it.key(), QJsonObject{{QStringLiteral("displayName"), it->displayName},
-                                           {QStringLiteral("phones"), ToArray(it->phones)},
-                                           {QStringLiteral("emails"), ToArray(it->emails)}});
     const auto pending = [](const QMap<QString, QString>& map) {
         QJsonObject o;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it)
             o.insert(it.key(), it.value());
         return o;
     };
+    // The lists and memos are documents of their own ("pieces").
     return QJsonObject{{QStringLiteral("displayName"), user.displayName},
                        {QStringLiteral("introduction"), user.introduction},
                        {QStringLiteral("notes"), user.notes},
@@ -148,10 +209,9 @@ QJsonObject CabServer::StateOf(const User& user)
                        {QStringLiteral("privacy"), user.privacy},
                        {QStringLiteral("friendPrivacy"), user.friendPrivacy},
                        {QStringLiteral("autoConfirmFriend"), user.autoConfirmFriend},
-                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("pieces"), true},
                        {QStringLiteral("nextListId"), user.nextListId},
                        {QStringLiteral("listsVersion"), user.listsVersion},
-                       {QStringLiteral("memos"), memos},
                        {QStringLiteral("apps"), ToArray(user.apps)},
                        {QStringLiteral("lastUpdate"), QString::number(user.lastUpdate)},
                        {QStringLiteral("profileUpdate"), QString::number(user.profileUpdate)},
@@ -161,7 +221,8 @@ QJsonObject CabServer::StateOf(const User& user)
                        {QStringLiteral("wats"), pending(user.wats)}};
 }
 
-void CabServer::TakeState(const QJsonObject& state, User* user)
+void CabServer::TakeState(const QJsonObject& state, const QList<QJsonObject>& lists,
+                          const QMap<QString, QJsonObject>& memos, User* user)
 {
     const auto text = [&state](const char* key, QString* field) {
         const QJsonValue v = state.value(QLatin1String(key));
@@ -184,10 +245,18 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
     number("privacy", &user->privacy);
     number("friendPrivacy", &user->friendPrivacy);
     number("autoConfirmFriend", &user->autoConfirmFriend);
-    if (state.value(QStringLiteral("lists")).isArray()) {
+    // An earlier version kept the lists and memos inside this document; the first change writes
+    // them apart.
+    user->piecesKept = state.value(QStringLiteral("pieces")).toBool();
+    QList<QJsonObject> listStates = lists;
+    if (!user->piecesKept) {
+        listStates.clear();
+        for (const QJsonValue& v : state.value(QStringLiteral("lists")).toArray())
+            listStates << v.toObject();
+    }
+    if (user->piecesKept || state.value(QStringLiteral("lists")).isArray()) {
         user->lists.clear();
-        for (const QJsonValue& v : state.value(QStringLiteral("lists")).toArray()) {
-            const QJsonObject o = v.toObject();
+        for (const QJsonObject& o : listStates) {
             ContactList l;
             l.id = o.value(QStringLiteral("id")).toString();
             l.name = o.value(QStringLiteral("name")).toString();
@@ -196,14 +265,24 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
             if (!l.id.isEmpty())
                 user->lists.append(l);
         }
+        // In the order they were made: by their numbered ids, the default list "0" first.
+        std::stable_sort(user->lists.begin(), user->lists.end(), [](const ContactList& a, const ContactList& b) {
+            return a.id.toLongLong() < b.id.toLongLong();
+        });
     }
     number("nextListId", &user->nextListId);
     number("listsVersion", &user->listsVersion);
-    if (state.value(QStringLiteral("memos")).isObject()) {
+    QMap<QString, QJsonObject> memoStates = memos;
+    if (!user->piecesKept) {
+        memoStates.clear();
+        const QJsonObject inside = state.value(QStringLiteral("memos")).toObject();
+        for (auto it = inside.begin(); it != inside.end(); ++it)
+            memoStates.insert(it.key(), it.value().toObject());
+    }
+    if (user->piecesKept || state.value(QStringLiteral("memos")).isObject()) {
         user->memos.clear();
-        const QJsonObject memos = state.value(QStringLiteral("memos")).toObject();
-        for (auto it = memos.begin(); it != memos.end(); ++it) {
-            const QJsonObject o = it.value().toObject();
+        for (auto it = memoStates.constBegin(); it != memoStates.constEnd(); ++it) {
+            const QJsonObject& o = it.value();
             user->memos.insert(it.key(), Memo{o.value(QStringLiteral("displayName")).toString(),
                                               TextsOf(o.value(QStringLiteral("phones"))),
                                               TextsOf(o.value(QStringLiteral("emails")))});
@@ -219,8 +298,10 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
         bool found = false;
         const QJsonObject kept = m_store ? m_store->Get(PhotoDocument(user->account), &found) : QJsonObject();
         user->photoBytes = QByteArray::fromBase64(kept.value(QStringLiteral("data")).toString().toLatin1());
-        // A picture that did not survive leaves the operator's own.
-        if (!found || QImage::fromData(user->photoBytes).isNull()) {
+        // A picture that did not survive leaves the operator's own. It was checked whole when it
+        // was taken: here its header alone is read, so that no start decodes pictures (and one
+        // kept before the bound existed, past it, is dropped).
+        if (!found || !WithinPictureBound(user->photoBytes)) {
             user->photo.clear();
             user->photoBytes.clear();
         }
@@ -241,9 +322,42 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
     pending("wats", &user->wats);
 }
 
-bool CabServer::Keep(const User& user)
+bool CabServer::Keep(User& user)
 {
-    return !m_store || m_store->Put(QStringLiteral("cab/user/") + user.account, StateOf(user));
+    if (m_store) {
+        QList<QPair<QString, QJsonObject>> puts;
+        QStringList removes;
+        QSet<QString> lists = user.changedLists;
+        QSet<QString> memos = user.changedMemos;
+        if (!user.piecesKept) {
+            for (const ContactList& l : user.lists)
+                lists.insert(l.id);
+            for (auto it = user.memos.constBegin(); it != user.memos.constEnd(); ++it)
+                memos.insert(it.key());
+        }
+        for (const QString& id : lists) {
+            const auto found = std::find_if(user.lists.cbegin(), user.lists.cend(),
+                                            [&id](const ContactList& l) { return l.id == id; });
+            if (found == user.lists.cend())
+                removes << ListDocument(user.account, id);
+            else
+                puts.append({ListDocument(user.account, id), ListState(*found)});
+        }
+        for (const QString& id : memos) {
+            const auto found = user.memos.constFind(id);
+            if (found == user.memos.constEnd())
+                removes << MemoDocument(user.account, id);
+            else
+                puts.append({MemoDocument(user.account, id), MemoState(*found)});
+        }
+        puts.append({QStringLiteral("cab/user/") + user.account, StateOf(user)});
+        if (!m_store->Write(puts, removes))
+            return false;
+        user.piecesKept = true;
+    }
+    user.changedLists.clear();
+    user.changedMemos.clear();
+    return true;
 }
 
 qint64 CabServer::ListStamp(const User& user)
@@ -302,11 +416,13 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
     std::lock_guard<std::mutex> lock(m_lock);
     // What the users changed in earlier runs replaces what the configuration says.
     if (m_store) {
+        const auto lists = PiecesOf(m_store, QStringLiteral("cab/list/"));
+        const auto memos = PiecesOf(m_store, QStringLiteral("cab/memo/"));
         for (User& user : m_users) {
             bool found = false;
             const QJsonObject state = m_store->Get(QStringLiteral("cab/user/") + user.account, &found);
             if (found)
-                TakeState(state, &user);
+                TakeState(state, lists.value(user.account).values(), memos.value(user.account), &user);
         }
     }
     return m_users.size();
@@ -572,7 +688,7 @@ bool CabServer::TakePhoto(User& user, const QString& photoUrl, QString* refusal)
         // fetched.
         const QByteArray bytes =
             m_photoSource ? m_photoSource(user.account, user.sysId, photoUrl) : QByteArray();
-        if (bytes.isEmpty() || bytes.size() > kMaxPhotoBytes || QImage::fromData(bytes).isNull()) {
+        if (!IsTakenPicture(bytes)) {
             *refusal = QStringLiteral("no such picture");
             return false;
         }
@@ -727,7 +843,12 @@ HttpPeerAnswer CabServer::Answer(const HttpPeerRequest& request)
     const bool changesProfile = route == &CabServer::OwnProfile && m == "PUT";
     std::unique_ptr<User> before(changes || changesProfile ? new User(*user) : nullptr);
     HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
-    if (changes && answer.status < 300 && !Keep(*user)) {
+    // A refused change leaves nothing of it, also what it did before it was refused.
+    if (changes && answer.status >= 300) {
+        *user = *before;
+        return answer;
+    }
+    if (changes && !Keep(*user)) {
         *user = *before;
         return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the change"));
     }
@@ -1060,6 +1181,12 @@ HttpPeerAnswer CabServer::ContactLists(User& user, const HttpPeerRequest& reques
         const QJsonArray elements = body.value(QStringLiteral("ContactListWithContactIDs")).toArray();
         if (elements.isEmpty())
             return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no contact list"));
+        if (user.lists.size() + elements.size() > qMax(kMaxContactLists, user.lists.size()))
+            return CabJsonAnswer(400, QJsonObject(), kTooManyLists, QStringLiteral("too many contact lists"));
+        QSet<QString> friends;
+        for (const ContactList& l : user.lists)
+            for (const QString& id : l.members)
+                friends.insert(id);
         QJsonArray ids;
         for (const QJsonValue& v : elements) {
             const QJsonObject element = v.toObject();
@@ -1069,15 +1196,18 @@ HttpPeerAnswer CabServer::ContactLists(User& user, const HttpPeerRequest& reques
             list.note = info.value(QStringLiteral("Note")).toString();
             if (list.name.isEmpty())
                 return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no name"));
+            if (list.name.size() > kMaxListText || list.note.size() > kMaxListText)
+                return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("name too long"));
             for (const ContactList& existing : user.lists)
                 if (existing.name == list.name)
                     return CabJsonAnswer(400, QJsonObject(), kDuplicateName, QStringLiteral("name in use"));
             for (const QString& id : TextsOf(element.value(QStringLiteral("FriendIDs"))))
-                if (IsFriend(user, id))
+                if (friends.contains(id) && !list.members.contains(id))
                     list.members << id;
             list.id = QString::number(user.nextListId++);
             ids.append(list.id);
             user.lists.append(list);
+            user.changedLists.insert(list.id);
         }
         ++user.listsVersion;
         QJsonObject out = Versions(user);
@@ -1099,10 +1229,14 @@ HttpPeerAnswer CabServer::ContactLists(User& user, const HttpPeerRequest& reques
             if (!list)
                 return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such contact list"));
             const QJsonObject info = element.value(QStringLiteral("ContactList")).toObject();
+            if (info.value(QStringLiteral("Name")).toString().size() > kMaxListText ||
+                info.value(QStringLiteral("Note")).toString().size() > kMaxListText)
+                return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("name too long"));
             if (info.contains(QStringLiteral("Name")))
                 list->name = info.value(QStringLiteral("Name")).toString();
             if (info.contains(QStringLiteral("Note")))
                 list->note = info.value(QStringLiteral("Note")).toString();
+            user.changedLists.insert(id);
             ids.append(id);
         }
         ++user.listsVersion;
@@ -1128,6 +1262,7 @@ HttpPeerAnswer CabServer::ContactLists(User& user, const HttpPeerRequest& reques
             if (from->members.removeAll(id) > 0 && !to->members.contains(id))
                 to->members << id;
         }
+        user.changedLists << src << dest;
         ++user.listsVersion;
         return CabJsonAnswer(200, Versions(user));
     }
@@ -1148,6 +1283,7 @@ HttpPeerAnswer CabServer::DeleteLists(User& user, const HttpPeerRequest&, const 
             for (const QString& member : user.lists[i].members)
                 if (!user.lists[0].members.contains(member))
                     user.lists[0].members << member;
+            user.changedLists << id << user.lists[0].id;
             user.lists.removeAt(i);
             ++removed;
             break;
@@ -1170,13 +1306,22 @@ HttpPeerAnswer CabServer::Memos(User& user, const HttpPeerRequest&, const QStrin
         const QString id = m.value(QStringLiteral("UserID")).toString();
         if (!IsFriend(user, id))
             return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("not a friend"));
+        const QStringList phones = TextsOf(m.value(QStringLiteral("PhoneNums")));
+        const QStringList emails = TextsOf(m.value(QStringLiteral("Emails")));
+        bool fits = m.value(QStringLiteral("DisplayName")).toString().size() <= kMaxListText &&
+                    phones.size() <= kMaxMemoNumbers && emails.size() <= kMaxMemoNumbers;
+        for (const QString& text : phones + emails)
+            fits = fits && text.size() <= kMaxListText;
+        if (!fits)
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("a memo is too long"));
+        user.changedMemos.insert(id);
         Memo& memo = user.memos[id];
         if (m.contains(QStringLiteral("DisplayName")))
             memo.displayName = m.value(QStringLiteral("DisplayName")).toString();
         if (m.contains(QStringLiteral("PhoneNums")))
-            memo.phones = TextsOf(m.value(QStringLiteral("PhoneNums")));
+            memo.phones = phones;
         if (m.contains(QStringLiteral("Emails")))
-            memo.emails = TextsOf(m.value(QStringLiteral("Emails")));
+            memo.emails = emails;
     }
     // The memos travel with the friend list: a client holding the old stamp gets them again.
     Touch(user);
@@ -1239,7 +1384,10 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
         (joined == QLatin1String("v1/apps/me") || joined == QLatin1String("v1/apps/me/del/multi"))) {
         const bool add = joined == QLatin1String("v1/apps/me");
         for (const QString& id : TextsOf(body.value(QStringLiteral("AppIDs")))) {
-            if (add && !user.apps.contains(id))
+            // Only the applications offered here can be added: the list is bounded by them.
+            const bool offered = std::any_of(std::begin(kApps), std::end(kApps),
+                                             [&id](const App& a) { return id == QLatin1String(a.id); });
+            if (add && offered && !user.apps.contains(id))
                 user.apps << id;
             else if (!add)
                 user.apps.removeAll(id);

@@ -17,8 +17,9 @@
 // spread in turn over that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The
 // handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
 // database, what a user changes (profile, privacy choices, contact lists, memos, requests,
-// applications) is kept there per account ("cab/user/<account>", an uploaded head picture in
-// "cab/photo/<account>") before the change is answered, and
+// applications) is kept there per account ("cab/user/<account>", each contact list in
+// "cab/list/<account>/<id>", each memo in "cab/memo/<account>/<friend's id>", an uploaded head
+// picture in "cab/photo/<account>") before the change is answered, and
 // taken over the configuration's values at the next start.
 #pragma once
 
@@ -29,6 +30,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -52,6 +54,13 @@ public:
     static constexpr const char* kBadRequest = "202010005";
     static constexpr const char* kNotFound = "202010007";
     static constexpr const char* kDuplicateName = "202010012";
+    static constexpr const char* kTooManyLists = "202010014";
+
+    // What one user keeps here: his contact lists (those the configuration made aside), the
+    // characters of a list's name and note and of a memo's texts, and the numbers of a memo.
+    static constexpr int kMaxContactLists = 100;
+    static constexpr int kMaxListText = 100;
+    static constexpr int kMaxMemoNumbers = 10;
 
     explicit CabServer(CredentialCheck check);
 
@@ -112,8 +121,10 @@ public:
     // head picture as profiles name it (a built-in portrait's name or the user's photo address)
     // and the signature; false for an unknown account.
     bool PersonOf(const QString& account, QString* name, QString* photo, QString* signature) const;
-    // The longest uploaded picture a profile takes.
+    // The longest uploaded picture a profile takes, and its largest width and height (a head
+    // picture needs far less; the header tells the size before anything is decoded).
     static constexpr int kMaxPhotoBytes = 1024 * 1024;
+    static constexpr int kMaxPhotoSide = 4096;
 
 private:
     struct ContactList
@@ -175,6 +186,14 @@ private:
         qint64 photoStamp = 0;
         QMap<QString, QString> subs;  // system id -> time of the user's own request waiting for it
         QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
+        // Whether the database holds the lists and memos as documents of their own; until then
+        // the first change writes them all (those the configuration made, or an earlier version
+        // kept inside the user's document).
+        bool piecesKept = false;
+        // The lists (ids) and memos (friends' system ids) changed or removed since the last Keep:
+        // a change writes these and the user's own document, not all he has.
+        QSet<QString> changedLists;
+        QSet<QString> changedMemos;
     };
 
     typedef HttpPeerAnswer (CabServer::*Route)(User& user, const HttpPeerRequest& request,
@@ -199,10 +218,14 @@ private:
     qint64 NextStamp();
     // The stamp of the friend list: the user's own or the newest of a friend's profile change.
     qint64 ListStamp(const User& user);
-    // Writes the user's changeable state to the database; false when it refused.
-    bool Keep(const User& user);
+    // Writes what changed of the user's state to the database, as one change; false when it
+    // refused (the caller undoes the change in memory).
+    bool Keep(User& user);
     static QJsonObject StateOf(const User& user);
-    void TakeState(const QJsonObject& state, User* user);
+    // Takes the user's kept document and, when it says they are kept apart, his lists and memos
+    // (by friend's system id) of their own documents.
+    void TakeState(const QJsonObject& state, const QList<QJsonObject>& lists,
+                   const QMap<QString, QJsonObject>& memos, User* user);
 
     HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&,
                               const QMap<QString, QString>&, const QJsonObject&);

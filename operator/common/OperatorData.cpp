@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
@@ -47,29 +48,33 @@ const char kDefaultAccounts[] = R"({
 }
 )";
 
-bool WriteAccounts(const QString& path, const QJsonObject& config, QString* error)
+// Everything in the data folder is the operator's alone: the folders 0700, the files 0600.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
+
+// Writes the file whole (replacing it at once), readable by the owner only.
+bool WritePrivate(const QString& path, const QByteArray& text, QString* error)
 {
     QSaveFile file(path);
-    const QByteArray text = QJsonDocument(config).toJson();
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) ||
         file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write ") + path;
+        if (error)
+            *error = QStringLiteral("cannot write ") + path;
         return false;
     }
     return true;
 }
 
-bool WriteDefaultAccounts(const QString& path, QString* error)
+bool WriteAccounts(const QString& path, const QJsonObject& config, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(kDefaultAccounts) != static_cast<qint64>(sizeof(kDefaultAccounts) - 1) || !file.commit()) {
-        *error = QStringLiteral("cannot write ") + path;
-        return false;
-    }
-    return true;
+    return WritePrivate(path, QJsonDocument(config).toJson(), error);
+}
+
+// Makes the folder (and its parents) when missing and makes it the owner's alone, also one that an
+// earlier version left open to everyone.
+bool MakePrivateFolder(const QString& dir)
+{
+    return QDir().mkpath(dir) && QFile::setPermissions(dir, kPrivateFolder);
 }
 
 }  // namespace
@@ -111,20 +116,14 @@ bool EnsureSipPasswords(const QString& path, QJsonObject* config, QString* error
     if (!changed)
         return true;
     config->insert(QStringLiteral("accounts"), accounts);
-    QSaveFile file(path);
-    const QByteArray text = QJsonDocument(*config).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write ") + path;
-        return false;
-    }
-    return true;
+    return WriteAccounts(path, *config, error);
 }
 
 }  // namespace
 
 bool OperatorData::Open(const QString& dir, QString* error)
 {
-    if (!QDir().mkpath(dir)) {
+    if (!MakePrivateFolder(dir)) {
         *error = QStringLiteral("cannot make ") + dir;
         return false;
     }
@@ -138,7 +137,7 @@ bool OperatorData::Open(const QString& dir, QString* error)
         const QJsonArray known =
             m_store.Get(QStringLiteral("accounts")).value(QStringLiteral("entries")).toArray();
         if (m_store.IsNew() || known.isEmpty()) {
-            if (!WriteDefaultAccounts(accountsPath, error))
+            if (!WritePrivate(accountsPath, kDefaultAccounts, error))
                 return false;
         } else if (!WriteAccounts(
                        accountsPath,
@@ -171,12 +170,19 @@ bool OperatorData::Open(const QString& dir, QString* error)
     const QString tlsDir = m_dir + QStringLiteral("/tls");
     if (!QFile::exists(CaFile()) || !QFile::exists(CertFile()) || !QFile::exists(KeyFile())) {
         LocalCertificate cert;
-        if (!QDir().mkpath(tlsDir) || !cert.Make(tlsDir, {Domain()})) {
+        if (!MakePrivateFolder(tlsDir) || !cert.Make(tlsDir, {Domain()})) {
             *error = QStringLiteral("cannot make the certificate in ") + tlsDir +
                      QStringLiteral(" (is openssl installed?)");
             return false;
         }
     }
+    // The keys above all; the CA's certificate too, which the program reads as the same user.
+    if (!MakePrivateFolder(tlsDir)) {
+        *error = QStringLiteral("cannot make ") + tlsDir + QStringLiteral(" private");
+        return false;
+    }
+    for (const QFileInfo& file : QDir(tlsDir).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(file.absoluteFilePath(), kPrivateFile);
     return true;
 }
 
@@ -279,9 +285,7 @@ bool OperatorData::StorePorts(const QMap<QString, int>& ports) const
     QJsonObject stored;
     for (auto it = ports.begin(); it != ports.end(); ++it)
         stored.insert(it.key(), it.value());
-    QSaveFile file(m_dir + QStringLiteral("/ports.json"));
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(stored).toJson()) >= 0 &&
-           file.commit();
+    return WritePrivate(m_dir + QStringLiteral("/ports.json"), QJsonDocument(stored).toJson(), nullptr);
 }
 
 }  // namespace mirelpeers

@@ -30,7 +30,9 @@ QList<OperatorAccount> AccountsOf(const QJsonObject& config);
 class OperatorData
 {
 public:
-    // Opens the folder (made when missing) and its database: reads accounts.json, writing the
+    // Opens the folder (made when missing; it and tls/ are made the owner's alone, 0700, and every
+    // file written here is 0600, as nobody but the operator reads them) and its database: reads
+    // accounts.json, writing the
     // demo accounts first when there is none on the folder's first start (readable by the owner
     // only: it holds passwords), or, on a later start, the accounts the database knows; and makes
     // the certificate when one of its files is missing. Every account keeps the system id

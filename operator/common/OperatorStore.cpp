@@ -248,6 +248,37 @@ bool OperatorStore::Remove(const QString& name)
     return Wrote(st.Run());
 }
 
+bool OperatorStore::Write(const QList<QPair<QString, QJsonObject>>& puts, const QStringList& removes)
+{
+    const auto lock = Lock();
+    if (BatchRefuses())
+        return false;
+    // A batch's transaction holds them together already; otherwise they get one of their own.
+    const bool own = !Batching();
+    if (own && !Exec("BEGIN"))
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < puts.size(); ++i) {
+        Statement st(m_db,
+                     "INSERT INTO documents (name, body) VALUES (?1, ?2) "
+                     "ON CONFLICT (name) DO UPDATE SET body = excluded.body");
+        st.Bind(1, puts[i].first);
+        st.Bind(2, QJsonDocument(puts[i].second).toJson(QJsonDocument::Compact));
+        ok = st.Run();
+    }
+    for (int i = 0; ok && i < removes.size(); ++i) {
+        Statement st(m_db, "DELETE FROM documents WHERE name = ?1");
+        st.Bind(1, removes[i]);
+        ok = st.Run();
+    }
+    if (own) {
+        ok = ok && Exec("COMMIT");
+        if (!ok)
+            Exec("ROLLBACK");
+    }
+    return Wrote(ok);
+}
+
 QStringList OperatorStore::Names(const QString& prefix) const
 {
     const auto lock = Lock();

@@ -13,6 +13,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -56,6 +57,8 @@ public:
     // Stores (replacing) or removes a document; false when the database refused.
     bool Put(const QString& name, const QJsonObject& document);
     bool Remove(const QString& name);
+    // Stores and removes several documents as one change: all are kept or none (false).
+    bool Write(const QList<QPair<QString, QJsonObject>>& puts, const QStringList& removes);
     // The names of the documents that start with `prefix`, in name order.
     QStringList Names(const QString& prefix) const;
     // Takes a JSON file of an earlier data folder over as the document `name`, once: nothing

@@ -5,6 +5,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QtEndian>
 #include <QtCore/QRandomGenerator>
 
 #include <osipparser2/osip_parser.h>
@@ -49,6 +51,9 @@ std::string Unquote(const char* text)
 SipRegistrar::SipRegistrar()
 {
     std::call_once(g_parserInit, [] { parser_init(); });
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    m_key.assign(reinterpret_cast<const char*>(words), sizeof(words));
 }
 
 SipRegistrar::~SipRegistrar()
@@ -62,17 +67,65 @@ void SipRegistrar::Log(const std::string& line)
         m_log(line);
 }
 
+std::chrono::steady_clock::time_point SipRegistrar::Now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+namespace {
+
+// The nonce's hash: the first 8 bytes of HMAC-SHA256 over its stamp and random part.
+QByteArray NonceHash(const std::string& key, const QByteArray& stampAndRandom)
+{
+    return QMessageAuthenticationCode::hash(stampAndRandom, QByteArray::fromStdString(key),
+                                            QCryptographicHash::Sha256)
+        .left(8);
+}
+
+qint64 SecondsOf(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
 std::string SipRegistrar::NewNonce()
 {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    const std::string nonce =
-        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toStdString();
+    // 4 bytes of the issue second, 4 random bytes, 8 bytes of the hash: 32 hex digits.
+    const quint32 stamp = static_cast<quint32>(SecondsOf(Now()));
+    const quint32 random = QRandomGenerator::system()->generate();
+    QByteArray bytes(8, '\0');
+    qToBigEndian(stamp, bytes.data());
+    qToBigEndian(random, bytes.data() + 4);
+    return (bytes + NonceHash(m_key, bytes)).toHex().toStdString();
+}
+
+bool SipRegistrar::TakeNonce(const std::string& nonce)
+{
+    const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(nonce));
+    if (nonce.size() != 32 || bytes.size() != 16)
+        return false;
+    const QByteArray hash = NonceHash(m_key, bytes.left(8));
+    unsigned char diff = 0;
+    for (int i = 0; i < 8; ++i)
+        diff |= static_cast<unsigned char>(hash[i] ^ bytes[8 + i]);
+    if (diff != 0)
+        return false;
+    const auto now = Now();
+    // Seconds since it was issued (one from the future wraps to a huge age).
+    const quint32 age = static_cast<quint32>(SecondsOf(now)) - qFromBigEndian<quint32>(bytes.constData());
+    if (age > kNonceLifetime.count())
+        return false;
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_nonces.size() > 4096)
-        m_nonces.clear();  // a flood of challenges must not grow the table without end
-    m_nonces.insert(nonce);
-    return nonce;
+    while (!m_answeredOrder.empty() &&
+           (m_answeredOrder.front().first <= now || m_answeredOrder.size() >= kMaxAnswered)) {
+        m_answered.erase(m_answeredOrder.front().second);
+        m_answeredOrder.pop_front();
+    }
+    if (!m_answered.insert(nonce).second)
+        return false;
+    m_answeredOrder.emplace_back(now + kNonceLifetime - std::chrono::seconds(static_cast<qint64>(age)), nonce);
+    return true;
 }
 
 bool SipRegistrar::Known(const std::string& user)
@@ -84,7 +137,7 @@ bool SipRegistrar::Known(const std::string& user)
 std::vector<std::string> SipRegistrar::Contacts(const std::string& user)
 {
     std::vector<std::string> out;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Now();
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_bindings.find(user);
     if (it == m_bindings.end())
@@ -122,12 +175,8 @@ std::string SipRegistrar::Handle(const std::string& datagram)
     bool stale = false;
     if (auth) {
         const std::string nonce = Unquote(osip_authorization_get_nonce(auth));
-        bool issued = false;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            issued = m_nonces.erase(nonce) > 0;
-        }
-        if (!issued) {
+        // A nonce is good for one answer, right or wrong.
+        if (!TakeNonce(nonce)) {
             stale = true;
         } else {
             const std::string username = Unquote(osip_authorization_get_username(auth));
@@ -170,7 +219,7 @@ std::string SipRegistrar::Handle(const std::string& datagram)
         return std::string();
     std::lock_guard<std::mutex> guard(m_lock);
     auto& bindings = m_bindings[user];
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Now();
     bindings.erase(
         std::remove_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.expires <= now; }),
         bindings.end());

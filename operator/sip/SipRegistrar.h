@@ -1,12 +1,18 @@
 // A SIP registrar for the local operator: REGISTER requests over UDP on 127.0.0.1, answered with
-// an MD5 digest challenge (a fresh nonce for every challenge, each nonce good for one answer), a
-// 403 for wrong credentials, and a 200 that binds (Expires > 0) or removes (Expires 0) the
-// contact in a location table whose bindings expire. Other requests get 405. Messages are parsed
-// with libosip2's parser.
+// an MD5 digest challenge (a fresh nonce for every challenge, each nonce good for one answer within
+// kNonceLifetime), a 403 for wrong credentials, and a 200 that binds (Expires > 0) or removes
+// (Expires 0) the contact in a location table whose bindings expire. Other requests get 405.
+// Messages are parsed with libosip2's parser.
+//
+// A nonce carries the time it was issued and a keyed hash of it (the key is the registrar's own,
+// made at its start), so issuing one keeps nothing: however many challenges strangers ask for, no
+// other client's challenge goes stale. Only nonces that were answered are kept, until they expire,
+// so that none is taken twice.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,6 +33,12 @@ public:
     // A line about every refusal and binding change.
     using LogSink = std::function<void(const std::string& line)>;
 
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // How long a challenge may be answered.
+    static constexpr std::chrono::seconds kNonceLifetime{300};
+    // The answered nonces kept at most (the oldest go first past it).
+    static constexpr size_t kMaxAnswered = 65536;
+
     SipRegistrar();
     ~SipRegistrar();
     SipRegistrar(const SipRegistrar&) = delete;
@@ -35,6 +47,8 @@ public:
     void SetRealm(const std::string& realm) { m_realm = realm; }
     void SetPasswords(PasswordLookup lookup) { m_passwords = std::move(lookup); }
     void SetLog(LogSink log) { m_log = std::move(log); }
+    // The clock of nonces and bindings (the steady clock when not set); for tests.
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // Listens on 127.0.0.1:port (0 for an ephemeral port); false when the port cannot be bound.
     bool Start(uint16_t port);
@@ -59,7 +73,11 @@ private:
     };
 
     void Run();
+    std::chrono::steady_clock::time_point Now() const;
     std::string NewNonce();
+    // Takes an answered nonce: true when this registrar issued it, it has not expired and it was
+    // not answered before (it is then used up).
+    bool TakeNonce(const std::string& nonce);
     void Log(const std::string& line);
 
     std::string m_realm = "mirel.test";
@@ -70,8 +88,12 @@ private:
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::thread m_thread;
+    Clock m_clock;
+    std::string m_key;  // of the nonces' hash
     std::mutex m_lock;
-    std::set<std::string> m_nonces;  // issued and not yet answered
+    // The answered nonces that have not expired, and when each expires, in the order answered.
+    std::set<std::string> m_answered;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> m_answeredOrder;
     std::map<std::string, std::vector<Binding>> m_bindings;
 };
 

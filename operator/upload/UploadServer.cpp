@@ -13,6 +13,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 
+#include <algorithm>
 #include <cstring>
 
 namespace mirelpeers {
@@ -21,6 +22,12 @@ namespace {
 
 constexpr qint64 kMaxDocumentBody = 4 * 1024 * 1024;
 constexpr qint64 kChunk = 256 * 1024;
+
+// The stored files and their folder are the operator's own: no other local user reads them (the
+// receivers get them over HTTP).
+constexpr QFileDevice::Permissions kFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kFolderMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QByteArray Deep(const QByteArray& bytes)
 {
@@ -449,6 +456,16 @@ private:
             Answer(socket, c, 403, "");
             return;
         }
+        // Every file must have a size the server takes before any task is made: none, a negative one
+        // or one past the bound would hold a task (and, resumed, the disk) for bytes no client sends.
+        for (const Content& content : contents) {
+            if (content.size <= 0 || content.size > UploadServer::kMaxFileBytes) {
+                qWarning("operator: an upload of %s of %lld bytes refused", qPrintable(account),
+                         static_cast<long long>(content.size));
+                Answer(socket, c, 413, ResultCodeAnswer("1"));
+                return;
+            }
+        }
         QByteArray list;
         for (int i = 0; i < contents.size(); ++i) {
             const Content& content = contents[i];
@@ -471,7 +488,7 @@ private:
             }
             task.file = m_owner->m_storeDir + "/" + task.taskId;
             QFile file(task.file);
-            if (!file.open(QIODevice::WriteOnly)) {
+            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kFileMode)) {
                 qWarning("operator: cannot store an upload of %s at %s: %s", qPrintable(account),
                          qPrintable(task.file), qPrintable(file.errorString()));
                 Answer(socket, c, 500, "");
@@ -504,6 +521,7 @@ private:
                 return;
             }
             m_owner->m_tasks.push_back(task);
+            m_owner->DropOldPending(account);
         }
         Answer(socket, c, 200,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><array length=\"" +
@@ -713,7 +731,7 @@ bool UploadServer::Start(const QString& storeDir, int port)
 {
     Stop();
     m_secure = !m_certFile.isEmpty();
-    if (!QDir().mkpath(storeDir))
+    if (!QDir().mkpath(storeDir) || !QFile::setPermissions(storeDir, kFolderMode))
         return false;
     m_storeDir = QDir(storeDir).absolutePath();
     LoadTasks();
@@ -755,7 +773,37 @@ void UploadServer::LoadTasks()
         // last count did not reach the database before the program ended.
         task.received = qMin(task.size, QFileInfo(task.file).size());
         m_nextTask = qMax(m_nextTask, id + 1);
+        // A file an earlier version stored readable by everyone becomes the operator's own.
+        if (QFileInfo::exists(task.file))
+            QFile::setPermissions(task.file, kFileMode);
         m_tasks.push_back(task);
+    }
+    // In the order they were made (the names sort as text).
+    std::sort(m_tasks.begin(), m_tasks.end(), [](const UploadPeerTask& a, const UploadPeerTask& b) {
+        return a.taskId.toInt() < b.taskId.toInt();
+    });
+}
+
+void UploadServer::DropOldPending(const QString& account)
+{
+    int pending = 0;
+    for (const UploadPeerTask& task : m_tasks)
+        if (task.account == account && !task.complete())
+            ++pending;
+    // The oldest unfinished tasks go first: a client resumes its newest broken uploads, and one
+    // that only opens tasks cannot make them pile up.
+    for (auto it = m_tasks.begin(); it != m_tasks.end() && pending > kMaxPendingTasks;) {
+        if (it->account != account || it->complete()) {
+            ++it;
+            continue;
+        }
+        if (m_store && !m_store->Remove(QStringLiteral("upload/task/") + it->taskId)) {
+            qWarning("operator: the database refused to drop upload %s", qPrintable(it->taskId));
+            return;
+        }
+        QFile::remove(it->file);
+        it = m_tasks.erase(it);
+        --pending;
     }
 }
 

@@ -7,7 +7,8 @@
 //   "uploadFileForURL" document (account, operation, the files' names and sizes) and whose further
 //   parts are the files sent inline. Each file gets an upload task id; the answer "result"
 //   (resultCode "0") lists per file its task id, its download address and, for a file that did not
-//   come inline, the redirection address its bytes go to.
+//   come inline, the redirection address its bytes go to. A file size not above 0 or past
+//   kMaxFileBytes gets 413 and no task; an account keeps kMaxPendingTasks unfinished tasks at most.
 // - POST to a redirection address with "Range: bytes=A-B", "contentSize" and "uploadTaskID": the
 //   bytes from offset A, written to the stored file as they arrive (never held whole); the answer
 //   "result/resultCode" is "0" once the file is complete. A resumed upload sends the rest from the
@@ -91,6 +92,13 @@ public:
     };
 
     static constexpr size_t kMaxRecorded = 1000;
+    // The largest file a task is made for: the program sends pictures and feed files of at most
+    // 1 MiB, voice clips and videos of at most a minute, and never a file past its own bound of
+    // 100 MiB for files; a document naming a size not above 0 or past this gets 413.
+    static constexpr qint64 kMaxFileBytes = 100 * 1024 * 1024;
+    // The unfinished tasks one account keeps; a new task past them drops the account's oldest
+    // unfinished one (its record and its bytes).
+    static constexpr int kMaxPendingTasks = 100;
 
     explicit UploadServer(CredentialCheck check = CredentialCheck());
     ~UploadServer();
@@ -108,8 +116,9 @@ public:
     // The limits of heads, bodies (those of byte uploads excepted), time and connections per peer
     // (set before Start).
     void SetLimits(const HttpLimits& limits) { m_limits = limits; }
-    // Listens with the files kept in `storeDir` (made when missing); false when it cannot (the
-    // certificate or key unreadable among the reasons).
+    // Listens with the files kept in `storeDir` (made when missing; the folder and the files are
+    // the owner's alone, 0700 and 0600); false when it cannot (the certificate or key unreadable
+    // among the reasons).
     bool Start(const QString& storeDir, int port = 0);
     void Stop();
     int Port() const { return m_listen.Port(); }
@@ -143,6 +152,8 @@ private:
     void LoadTasks();
     // Under m_lock. False (logged) when the database refused the task's record.
     bool KeepTask(const UploadPeerTask& task);
+    // Under m_lock: drops the account's oldest unfinished tasks past kMaxPendingTasks.
+    void DropOldPending(const QString& account);
 
     ListenerThread<UploadListener> m_listen;
     QString m_certFile;

@@ -20,6 +20,8 @@ const char kNsOwner[] = "http://jabber.org/protocol/group#owner";
 const char kNsAdmin[] = "http://jabber.org/protocol/group#admin";
 const char kNsUser[] = "http://jabber.org/protocol/group#user";
 const int kMaxGroupSize = 500;  // the most members a group may have
+// The most characters of a text an inviter writes into an invitation (reason, nick, card).
+const int kMaxText = 1024;
 const char kNsDisco[] = "http://jabber.org/protocol/disco#info";
 const char kNsData[] = "jabber:x:data";
 const char kConfigForm[] = "http://jabber.org/protocol/group#groupconfig";
@@ -52,6 +54,14 @@ QString MemberAccount(const QString& asked, const QString& groupJid, const QStri
         return QString();
     const QString users = groupDomain.startsWith(QLatin1String("group.")) ? groupDomain.mid(6) : groupDomain;
     return asked.mid(slash + 1) + QLatin1Char('@') + users;
+}
+
+// The bare JID of an account named by its name or bare JID, in the users' domain of the group
+// domain.
+QString AccountJid(const QString& name, const QString& groupDomain)
+{
+    const QString users = groupDomain.startsWith(QLatin1String("group.")) ? groupDomain.mid(6) : groupDomain;
+    return (name.contains(QLatin1Char('@')) ? name : name + QLatin1Char('@') + users).toLower();
 }
 
 const XmlNode* Child(const XmlNode& node, const QString& localName, const char* ns)
@@ -100,17 +110,6 @@ QByteArray ItemOf(const QString& jid, const GroupProtocol::Member& m, const QByt
         item += Attr("nick", m.nick);
     const QByteArray children = (m.nick.isEmpty() ? QByteArray() : TextElement("groupnick", m.nick)) + extra;
     return children.isEmpty() ? item + "/>" : item + ">" + children + "</item>";
-}
-
-// A text element as the child of a copied element.
-void AppendText(XmlNode& parent, const QString& name, const QString& text)
-{
-    std::unique_ptr<XmlNode> child(new XmlNode);
-    child->name = name;
-    std::unique_ptr<XmlNode> data(new XmlNode);
-    data->text = text;
-    child->children.push_back(std::move(data));
-    parent.children.push_back(std::move(child));
 }
 
 }  // namespace
@@ -227,10 +226,7 @@ void GroupProtocol::Seed()
 {
     if (m_domain.isEmpty() || m_seeds.isEmpty())
         return;
-    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-    const auto account = [&users](const QString& name) {
-        return (name.contains(QLatin1Char('@')) ? name : name + QLatin1Char('@') + users).toLower();
-    };
+    const auto account = [this](const QString& name) { return AccountJid(name, m_domain); };
     for (const QJsonValue& value : qAsConst(m_seeds)) {
         const QJsonObject o = value.toObject();
         const QString id = o.value(QStringLiteral("id")).toString().toLower();
@@ -285,9 +281,7 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
         m_domain = "group." + server.Domain().toLower();
         Seed();
     }
-    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-    const QString who =
-        (account.contains(QLatin1Char('@')) ? account : account + QLatin1Char('@') + users).toLower();
+    const QString who = AccountJid(account, m_domain);
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
         it->members.contains(who))
@@ -309,6 +303,7 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (it == m_groups.end() || account.isEmpty() || account.contains(QLatin1Char('/')))
         return false;
+    const QString who = AccountJid(account, m_domain);
     const QByteArray from = Attr("from", Occupant(it->jid, account));
     const QByteArray id = Attr("id", QStringLiteral("notice-%1").arg(QDateTime::currentMSecsSinceEpoch()));
     m_server = &server;
@@ -318,7 +313,7 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
             return "<message type=\"headline\"" + from + Attr("to", to) + id + ">" +
                    TextElement("body", text) + "</message>";
         },
-        true);
+        true, who);
     m_server = nullptr;
     return true;
 }
@@ -478,10 +473,11 @@ void GroupProtocol::IqResult(Request& r, const QByteArray& payload)
 }
 
 void GroupProtocol::Broadcast(const Group& group, const QString& except,
-                              const std::function<QByteArray(const QString&)>& make, bool keep)
+                              const std::function<QByteArray(const QString&)>& make, bool keep,
+                              const QString& sender)
 {
     for (auto it = group.members.begin(); it != group.members.end(); ++it) {
-        if (it.key() != except)
+        if (it.key() != except && !m_server->Blocks(it.key(), sender))
             Deliver(it.key(), make(it.key()), keep);
     }
 }
@@ -627,38 +623,80 @@ void GroupProtocol::Invite(Request& r)
     Group* group = Find(r, true, false);
     if (!group)
         return;
-    if (group->type == QLatin1String("session")) {
-        // A chat bar takes the invited friends in at once; everyone hears of each new member.
-        for (const auto& item : r.child->FirstChild(QStringLiteral("invite"))->children) {
-            if (item->IsText() || item->LocalName() != QLatin1String("item"))
-                continue;
-            const QString to = item->Attr(QStringLiteral("to")).toLower();
-            if (!to.isEmpty() && !group->members.contains(to))
-                Join(*group, to, QString(), ChildText(item.get(), "groupnick"));
-        }
+    const XmlNode* invite = r.child->FirstChild(QStringLiteral("invite"));
+    std::vector<const XmlNode*> items;
+    for (const auto& item : invite->children)
+        if (!item->IsText() && item->LocalName() == QLatin1String("item"))
+            items.push_back(item.get());
+    // No group holds more than so many members: an invitation naming more is no real one.
+    if (items.size() > size_t(kMaxGroupSize)) {
+        Error(r, "406", "modify", "not-acceptable");
         return;
     }
-    std::unique_ptr<XmlNode> invite = r.child->FirstChild(QStringLiteral("invite"))->Clone();
-    invite->SetAttr(QStringLiteral("from"), r.account);
-    // The invitation names the group for the invitee.
-    invite->SetAttr(QStringLiteral("grouptype"),
-                    group->type == QLatin1String("fixed") ? group->fixtype : group->type);
-    AppendText(*invite, QStringLiteral("groupname"), group->name);
-    if (!group->desc.isEmpty())
-        AppendText(*invite, QStringLiteral("groupdesc"), group->desc);
-    const QByteArray inner = invite->Print();
-    for (const auto& item : invite->children) {
-        if (item->IsText() || item->LocalName() != QLatin1String("item"))
-            continue;
+    // Only accounts are invited, and nobody who has the inviter on her black list: she hears
+    // nothing of him here either, and he hears nothing of her list.
+    bool unknown = false;
+    const auto invitee = [&](const XmlNode* item) {
         const QString to = item->Attr(QStringLiteral("to")).toLower();
         if (to.isEmpty() || group->members.contains(to))
+            return QString();
+        if (!m_server->HasAccount(to)) {
+            unknown = true;
+            return QString();
+        }
+        return m_server->Blocks(to, r.account) ? QString() : to;
+    };
+    if (group->type == QLatin1String("session")) {
+        // A chat bar takes the invited in at once; everyone hears of each new member.
+        for (const XmlNode* item : items) {
+            const QString to = invitee(item);
+            if (!to.isEmpty())
+                Join(*group, to, QString(), ChildText(item, "groupnick").left(kMaxText));
+        }
+        RefuseUnknown(r, unknown);
+        return;
+    }
+    // Each invitee gets the invitation with his own entry only: the inviter's card and reason
+    // within bounds, and the group's name, kind and description.
+    QByteArray card;
+    if (const XmlNode* person = invite->FirstChild(QStringLiteral("person"))) {
+        card = "<person";
+        for (const char* attr : {"nick", "logo"})
+            if (!person->Attr(QLatin1String(attr)).isEmpty())
+                card += Attr(attr, person->Attr(QLatin1String(attr)).left(kMaxText));
+        card += "/>";
+    }
+    const QByteArray reason = invite->FirstChild(QStringLiteral("reason"))
+                                  ? TextElement("reason", ChildText(invite, "reason").left(kMaxText))
+                                  : QByteArray();
+    const QByteArray about = TextElement("groupname", group->name) +
+                             (group->desc.isEmpty() ? QByteArray() : TextElement("groupdesc", group->desc));
+    const QByteArray head =
+        "<invite" + Attr("from", r.account) +
+        Attr("grouptype", group->type == QLatin1String("fixed") ? group->fixtype : group->type) + ">";
+    for (const XmlNode* item : items) {
+        const QString to = invitee(item);
+        if (to.isEmpty())
             continue;
         group->invited.insert(to);
+        const QString nick = ChildText(item, "groupnick").left(kMaxText);
+        const QByteArray entry =
+            "<item" + Attr("to", to) +
+            (nick.isEmpty() ? QByteArray("/>") : ">" + TextElement("groupnick", nick) + "</item>");
         Deliver(to,
                 "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
-                    kNsUser + "\">" + inner + TextElement("groupname", group->name) + "</x></message>",
+                    kNsUser + "\">" + head + entry + card + reason + about + "</invite>" +
+                    TextElement("groupname", group->name) + "</x></message>",
                 true);
     }
+    RefuseUnknown(r, unknown);
+}
+
+void GroupProtocol::RefuseUnknown(Request& r, bool unknown)
+{
+    // The invitation of a creation has had its answer, the creation's confirmation.
+    if (unknown && r.kind == QLatin1String("message"))
+        Error(r, "404", "cancel", "item-not-found");
 }
 
 void GroupProtocol::InviteAccept(Request& r)
@@ -1141,7 +1179,7 @@ void GroupProtocol::Message(Request& r)
             copy->SetAttr(QStringLiteral("to"), to);
             return copy->Print();
         },
-        true);
+        true, r.account);
 }
 
 }  // namespace mirelpeers

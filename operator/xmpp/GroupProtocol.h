@@ -2,7 +2,10 @@
 // group domain ("group." and the server's domain, or a group in it) and keeps the groups (their
 // settings, members with roles and nicks, pending invitations and applications), so that several
 // clients can use one group. A message said in a group goes to the members online and is kept,
-// within the server's caps, for those away; the group server keeps no copy of its own.
+// within the server's caps, for those away; the group server keeps no copy of its own. Only
+// accounts are invited (or taken into a chat bar), each invitee given his own entry of the
+// invitation, and nobody who has the inviter on her black list; a member who has a sender on
+// her black list gets none of his messages in a group or chat bar.
 // Chatlink's group service (components/chatlink/group) speaks to it.
 //
 // Each request is matched against a table (stanza kind, type, the namespace of its child and the
@@ -101,6 +104,8 @@ private:
     void Disco(Request& r);
     void Create(Request& r);
     void Invite(Request& r);
+    // Answers an invitation that named an address with no account with item-not-found.
+    void RefuseUnknown(Request& r, bool unknown);
     void InviteAccept(Request& r);
     void InviteDecline(Request& r);
     void Apply(Request& r);
@@ -128,8 +133,11 @@ private:
     void IqResult(Request& r, const QByteArray& payload);
     // Messages are kept for members who are offline, presences only go to those online.
     void Deliver(const QString& account, const QByteArray& raw, bool keep);
+    // Delivers what make gives for each member but `except`; members who have `sender` (the
+    // account whose words it carries, if any) on their black list get nothing.
     void Broadcast(const Group& group, const QString& except,
-                   const std::function<QByteArray(const QString&)>& make, bool keep);
+                   const std::function<QByteArray(const QString&)>& make, bool keep,
+                   const QString& sender = QString());
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
     // The member as it goes out: its nick, else the account's profile name, else its user id.
     Member Shown(const QString& account, const Member& member) const;

@@ -3,6 +3,8 @@
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 
+#include <algorithm>
+
 namespace mirelpeers {
 
 namespace {
@@ -59,31 +61,69 @@ void PresenceModule::ToWatchers(XmppServerContext& server, const QString& accoun
 
 QByteArray PresenceModule::AsSeen(const QString& account, const XmlNode& stanza) const
 {
-    PersonCard card;
-    if (!m_pictures || !m_pictures(account, &card))
+    if (!m_pictures)
         return stanza.Print();
     std::unique_ptr<XmlNode> seen = stanza.Clone();
-    XmlNode* person = nullptr;
-    for (const std::unique_ptr<XmlNode>& child : seen->children)
-        if (!child->IsText() && child->LocalName() == QLatin1String("person"))
-            person = child.get();
-    if (!person) {
-        seen->children.push_back(std::make_unique<XmlNode>());
-        person = seen->children.back().get();
-        person->name = QStringLiteral("person");
-    }
-    // What the sender's own card names stays; the profile fills in the rest, all three, as a card
-    // without a name or signature would empty them at the receivers.
-    const auto fill = [person](const QString& attr, const QString& value) {
-        for (const auto& named : person->attrs)
-            if (named.first == attr)
-                return;
-        person->SetAttr(attr, value);
-    };
-    fill(QStringLiteral("nick"), card.nick);
-    fill(QStringLiteral("logo"), card.logo);
-    fill(QStringLiteral("sign"), card.sign);
+    WithCard(account, seen.get());
     return seen->Print();
+}
+
+void PresenceModule::WithCard(const QString& account, XmlNode* presence) const
+{
+    if (!m_pictures)
+        return;
+    // Whatever card the sender wrote goes: a name, picture or signature of anyone's, from
+    // anywhere and of any size would reach the receivers as the sender's own.
+    auto& children = presence->children;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const std::unique_ptr<XmlNode>& child) {
+                                      return !child->IsText() &&
+                                             child->LocalName() == QLatin1String("person");
+                                  }),
+                   children.end());
+    PersonCard card;
+    if (!m_pictures(account, &card))
+        return;
+    // All three, as a card without a name or signature would empty them at the receivers.
+    children.push_back(std::make_unique<XmlNode>());
+    XmlNode* person = children.back().get();
+    person->name = QStringLiteral("person");
+    person->SetAttr(QStringLiteral("nick"), card.nick);
+    person->SetAttr(QStringLiteral("logo"), card.logo);
+    person->SetAttr(QStringLiteral("sign"), card.sign);
+}
+
+QByteArray PresenceModule::Request(const QString& sender, const QString& addressee,
+                                   const XmlNode& stanza) const
+{
+    // The start tag as the server stamps it, type, sender and addressee first, so that what is
+    // kept of one contact's request is found again by its beginning (Route).
+    XmlNode request;
+    request.name = QStringLiteral("presence");
+    request.SetAttr(QStringLiteral("type"), stanza.Attr(QStringLiteral("type")));
+    request.SetAttr(QStringLiteral("from"), sender);
+    request.SetAttr(QStringLiteral("to"), addressee);
+    const QString id = stanza.Attr(QStringLiteral("id"));
+    if (!id.isEmpty())
+        request.SetAttr(QStringLiteral("id"), id);
+    // The request's own words, within bounds, and the card (the profile's, where there are
+    // profiles); nothing else of the sender's is passed on.
+    for (const std::unique_ptr<XmlNode>& child : stanza.children) {
+        if (child->IsText())
+            continue;
+        const QString name = child->LocalName();
+        if (name == QLatin1String("person") && !m_pictures)
+            request.children.push_back(child->Clone());
+        if (name != QLatin1String("status") && name != QLatin1String("reason"))
+            continue;
+        request.children.push_back(std::make_unique<XmlNode>());
+        XmlNode* words = request.children.back().get();
+        words->name = name;
+        words->children.push_back(std::make_unique<XmlNode>());
+        words->children.back()->text = child->Text().left(kMaxRequestText);
+    }
+    WithCard(sender, &request);
+    return request.Print();
 }
 
 void PresenceModule::PictureChanged(XmppServerContext& server, const QString& account)
@@ -155,7 +195,7 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
                               type == QLatin1String("unsubscribe") || type == QLatin1String("unsubscribed");
     if (!subscription) {
         if (type != QLatin1String("result") && type != QLatin1String("error") && server.IsOnline(target))
-            server.Deliver(target, stanza.Print());
+            server.Deliver(target, AsSeen(sender, stanza));
         return true;
     }
     if (!server.HasAccount(target)) {
@@ -168,6 +208,13 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
         // no friends, shows no presence and reaches nobody.
         if (!id.isEmpty())
             link->Send(Answer(id, to, sender, "error", "405", "not-allowed"));
+        return true;
+    }
+    const QByteArray passed = Request(sender, target, stanza);
+    // What is kept for an absent account counts against his caps.
+    if (!server.IsOnline(target) && !server.HasRoomFor(target, passed.size())) {
+        if (!id.isEmpty())
+            link->Send(Answer(id, to, sender, "error", "500", "resource-constraint"));
         return true;
     }
     if (m_observer)
@@ -193,7 +240,14 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
         m_contacts[sender].remove(target);
         m_contacts[target].remove(sender);
     }
-    server.Deliver(target, stanza.Print());  // kept while the account is away
+    // Kept while the account is away: a contact's newer request takes the place of his older one,
+    // so that he keeps one request waiting however often he asks.
+    if (type == QLatin1String("subscribe"))
+        server.DeliverInPlace(
+            target, passed,
+            "<presence type=\"subscribe\" from=\"" + Escaped(sender) + "\" to=\"" + Escaped(target) + "\"");
+    else
+        server.Deliver(target, passed);
     if (!id.isEmpty())
         link->Send(Answer(id, to, sender, "result"));
     return true;

@@ -1,6 +1,7 @@
 // Presence at the operator's XMPP server: subscriptions between accounts (a request, its answer
-// and the two removals are passed to the other account, kept while it is away, and the sender's
-// request is answered with a presence of type result, or error for an unknown account; an
+// and the two removals are passed to the other account, kept while it is away within its caps,
+// one request of a contact at a time, and the sender's request is answered with a presence of type
+// result, or error for an unknown account or a full queue; an
 // approval is taken only as the answer to the other account's request), directed
 // presences passed to a logged-in addressee, and an account's own presence passed to the friends
 // who list it (the address book's friendships and the subscriptions made here). The first presence
@@ -43,9 +44,9 @@ public:
     void SetRequestSource(RequestSource source) { m_pending = std::move(source); }
 
     // What an account's profile says of it (bare JID): its name, its head picture and its
-    // signature, which its presences carry as their "person" element; false for an unknown
-    // account. Asked on the server's thread; set it before the server runs. Without it presences
-    // go on as sent.
+    // signature, which its presences carry as their "person" element, whatever card the sender
+    // wrote; false for an unknown account (its presences then carry no card). Asked on the
+    // server's thread; set it before the server runs. Without it presences go on as sent.
     struct PersonCard
     {
         QString nick;
@@ -70,8 +71,16 @@ private:
     void ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw);
     void OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza);
     // The account's presence as its friends get it: the stanza with the card of its profile as
-    // the "person" element, where the sender's own card names nothing else.
+    // its "person" element, in place of any the sender wrote.
     QByteArray AsSeen(const QString& account, const XmlNode& stanza) const;
+    // Puts the card of the account's profile in the presence in place of any it carries (none when
+    // the account has no profile).
+    void WithCard(const QString& account, XmlNode* presence) const;
+    // A subscription presence as it is passed on: its type, sender, addressee and id, its status
+    // and reason text within kMaxRequestText characters and the sender's card (WithCard; as sent
+    // without a picture source).
+    QByteArray Request(const QString& sender, const QString& addressee, const XmlNode& stanza) const;
+    static constexpr int kMaxRequestText = 1024;
 
     SubscriptionObserver m_observer;
     FriendshipSource m_friendships;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDateTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace mirelpeers {
@@ -35,6 +36,22 @@ void XmppOfflineStore::Keep(const QString& account, const QByteArray& raw, const
         m_store->Enqueue(account, id, raw, false);
     else
         m_kept[account].push_back({raw, id});
+}
+
+void XmppOfflineStore::Forget(const QString& account, const QByteArray& prefix)
+{
+    if (m_store) {
+        for (const OperatorStore::Queued& kept : m_store->Queue(account))
+            if (!kept.sent && kept.body.startsWith(prefix))
+                m_store->Dequeue(kept.seq);
+        return;
+    }
+    auto it = m_kept.find(account);
+    if (it == m_kept.end())
+        return;
+    it->erase(std::remove_if(it->begin(), it->end(),
+                             [&prefix](const Kept& kept) { return kept.raw.startsWith(prefix); }),
+              it->end());
 }
 
 void XmppOfflineStore::Deliver(const QString& account,

@@ -26,6 +26,8 @@ public:
     void KeepStamped(const QString& account, const XmlNode& stanza, const QString& serverDomain);
     // Keeps the stanza as it stands; `id` is the message id its receiver acknowledges, if any.
     void Keep(const QString& account, const QByteArray& raw, const QString& id = QString());
+    // Forgets the kept stanzas of the account that begin with `prefix` (none sent to a link yet).
+    void Forget(const QString& account, const QByteArray& prefix);
     // Sends every kept stanza of the account through send (the stanza and its id), in order, and
     // forgets them.
     void Deliver(const QString& account, const std::function<void(const QByteArray&, const QString&)>& send);

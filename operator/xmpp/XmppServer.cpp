@@ -113,6 +113,7 @@ public:
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
     QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    void DeliverInPlace(const QString& bareJid, const QByteArray& raw, const QByteArray& replacing) override;
     bool HasRoomFor(const QString& bareJid, qint64 bytes) const override;
     bool Blocks(const QString& receiver, const QString& sender) const override
     {
@@ -970,10 +971,21 @@ bool XmppServerCore::HasRoomFor(const QString& bareJid, qint64 bytes) const
 
 void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
 {
+    DeliverInPlace(bareJid, raw, QByteArray());
+}
+
+void XmppServerCore::DeliverInPlace(const QString& bareJid, const QByteArray& raw,
+                                    const QByteArray& replacing)
+{
     const QString key = bareJid.toLower();
-    if (XmppServerLink* link = m_online.value(key))
+    if (XmppServerLink* link = m_online.value(key)) {
         link->Send(raw);
-    else
+        return;
+    }
+    if (!replacing.isEmpty())
+        m_offline.Forget(key, replacing);
+    // Whatever a module keeps for an absent account counts against his caps, as his messages do.
+    if (HasRoomFor(key, raw.size()))
         m_offline.Keep(key, raw);
 }
 

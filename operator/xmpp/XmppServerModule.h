@@ -22,8 +22,16 @@ public:
     virtual bool IsOnline(const QString& bareJid) const = 0;
     // The bare JIDs of the logged-in accounts.
     virtual QStringList OnlineAccounts() const = 0;
-    // Sends the stanza to the account's link, or keeps it for the account's next login.
+    // Sends the stanza to the account's link, or keeps it for the account's next login while it
+    // fits his caps (HasRoomFor); past them it is dropped.
     virtual void Deliver(const QString& bareJid, const QByteArray& raw) = 0;
+    // The same, but what is kept for the absent account and begins with `replacing` goes first:
+    // the newer stanza takes the older one's place instead of queueing behind it.
+    virtual void DeliverInPlace(const QString& bareJid, const QByteArray& raw, const QByteArray& replacing)
+    {
+        (void)replacing;
+        Deliver(bareJid, raw);
+    }
     // Whether a stanza of `bytes` still fits what may wait for the account (sent and not
     // acknowledged, or kept while he is away) under the server's caps (XmppServerOptions
     // queueCount and queueBytes).

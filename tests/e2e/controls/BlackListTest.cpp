@@ -1,14 +1,20 @@
 // alice moves her friend bob to the black list from his row's menu in the real program while both
 // are online: at once his row stands in the "黑名单" group and shows him offline, and a chat with him
-// sends nothing; after alice's program restarts he is still there. Read as a screen reader and the
-// screen show it.
+// sends nothing; after alice's program restarts he is still there. Once he is there, nothing he
+// writes in the chat bar he made with her reaches her window or her store. Read as a screen reader
+// and the screen show it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/TwoPeople.h"
+#include "tests/e2e/groups/GroupSteps.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +29,29 @@ using e2e::U;
 class BlackList : public e2e::TwoPeople
 {
 protected:
+    // How many group and chat-bar messages of the person's databases hold `text`.
+    static int StoredGroupMessages(const Person& who, const QByteArray& text)
+    {
+        int count = 0;
+        QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
+        while (it.hasNext()) {
+            sqlite3* db = nullptr;
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY,
+                                nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(
+                    db, "select count(*) from GroupMessage where instr(cast(msgContent as blob), ?) > 0", -1,
+                    &query, nullptr) == SQLITE_OK) {
+                sqlite3_bind_blob(query, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+                if (sqlite3_step(query) == SQLITE_ROW)
+                    count += sqlite3_column_int(query, 0);
+            }
+            sqlite3_finalize(query);
+            sqlite3_close(db);
+        }
+        return count;
+    }
+
     // Whether the row named `name` stands in the black-list group: below the group's row, with no
     // other group's row between (group rows come from the friend manager's sections, and the
     // black-list group is the one named "黑名单"). `groups` names the other groups of the tab.
@@ -209,6 +238,53 @@ TEST_F(BlackList, ABlockedFriendsMessageDoesNotReachTheOneWhoBlockedHim)
     QThread::msleep(5000 * e2e::Slowdown());
     EXPECT_EQ(e2e::StoredMessages(*alice, "are you there"), 0);
     EXPECT_FALSE(alice->Showing(e2e::Role("dialog", "Bob")));
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+// bob makes a chat bar from his chat with alice and writes in it; alice then moves him to her black
+// list. What he writes after that shows in his own window as sent and reaches neither her window
+// of the bar, which shows what he wrote before, nor her store.
+TEST_F(BlackList, NothingOfABlockedFriendsChatBarReachesTheOneWhoBlockedHim)
+{
+    using Steps = e2e::GroupSteps;
+    ASSERT_NO_FATAL_FAILURE(Steps::LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(Steps::LogIn(*bob, 1));
+    ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
+    const QStringList sections = GroupsAbove(*alice, "Bob");
+    ASSERT_FALSE(sections.isEmpty()) << Steps::Tree(*alice);
+
+    // bob's chat with alice: "创建聊吧" in its title bar opens the picker with her ticked.
+    ASSERT_FALSE(e2e::OpenChat(*bob, "Alice").role.isEmpty()) << Steps::Tree(*bob);
+    ASSERT_TRUE(Steps::Press(*bob, "Alice", e2e::Tip(U("创建聊吧")))) << Steps::Tree(*bob);
+    ASSERT_FALSE(e2e::PlacedWindow(*bob, U("创建聊吧"), 20000).role.isEmpty()) << Steps::Tree(*bob);
+    ASSERT_TRUE(Steps::Press(*bob, U("创建聊吧"), U("确定")));
+    const QString bar = U("聊吧:Bob，Alice");
+    ASSERT_FALSE(bob->WaitNode(e2e::Role("dialog", bar), 30000).role.isEmpty()) << Steps::Tree(*bob);
+    ASSERT_TRUE(Steps::Press(*bob, "Alice", e2e::Tip(U("关闭"))));
+    const Node barChat = e2e::ChatWindow(*bob, bar, 20000);
+    ASSERT_FALSE(barChat.role.isEmpty()) << Steps::Tree(*bob);
+    e2e::SendText(*bob, barChat, "trailhead");
+    ASSERT_TRUE(e2e::Shows(*bob, barChat, "trailhead"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return StoredGroupMessages(*alice, "trailhead") == 1; },
+                                   20000 * e2e::Slowdown()));
+
+    MoveToBlackList(*alice, "Bob", "bob");
+    OpenBlackListGroup(*alice, "Bob", sections);
+    ASSERT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
+    const auto listed = [&] { return e2e::OperatorDocumentsHold(op, "ose/user/%", "\"bob\""); };
+    ASSERT_TRUE(mireltest::WaitFor(listed, 10000 * e2e::Slowdown()));
+
+    e2e::SendText(*bob, barChat, "summit");
+    ASSERT_TRUE(e2e::Shows(*bob, barChat, "summit"));
+    ASSERT_NO_FATAL_FAILURE(Steps::OpenGroupTab(*alice, U("聊吧")));
+    const Node hers = Steps::OpenFromTab(*alice, bar);
+    ASSERT_FALSE(hers.role.isEmpty()) << Steps::Tree(*alice);
+    ASSERT_TRUE(e2e::Shows(*alice, hers, "trailhead"));
+    QThread::msleep(3000 * e2e::Slowdown());
+    EXPECT_FALSE(e2e::CopyView(*alice, hers).first.contains("summit"));
+    EXPECT_EQ(StoredGroupMessages(*alice, "summit"), 0);
+    screen.Shot("blocked-chat-bar");
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
     ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }

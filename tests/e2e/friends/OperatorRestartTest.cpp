@@ -475,13 +475,12 @@ protected:
         const QJsonObject kept = OperatorProfile(op, "alice");
         EXPECT_EQ(kept.value("displayName").toString(), "Alice Z");
         EXPECT_EQ(kept.value("notes").toString(), "sunny day");
-        EXPECT_EQ(kept.value("memos").toObject().value(kBob).toObject().value("displayName").toString(),
-                  "Bobby");
-        bool carolListed = false;
-        for (const QJsonValue& list : kept.value("lists").toArray())
-            for (const QJsonValue& member : list.toObject().value("members").toArray())
-                carolListed = carolListed || member.toString() == kCarol;
-        EXPECT_TRUE(carolListed) << QJsonDocument(kept).toJson().constData();
+        // Each memo and each contact list is a document of its own.
+        const QJsonObject memo =
+            QJsonDocument::fromJson(OperatorDocument(op, QStringLiteral("cab/memo/alice/") + kBob)).object();
+        EXPECT_EQ(memo.value("displayName").toString(), "Bobby");
+        EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "cab/list/alice/%", QByteArray("\"") + kCarol + "\""))
+            << QJsonDocument(kept).toJson().constData();
         EXPECT_FALSE(InSettingsDocuments(op, "carol"));  // not on the black list
         const QByteArray groups = OperatorDocument(op, "groups");
         EXPECT_TRUE(groups.contains("Hikers") && groups.contains("bob@")) << groups.constData();

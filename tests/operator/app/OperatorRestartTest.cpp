@@ -2,14 +2,18 @@
 // to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
 // did not acknowledge it comes again at that client's next login after a restart, and a friend
 // request waits for its answer across restarts. What its database refused is answered as failed
-// and is not there, before or after a restart.
+// and is not there, before or after a restart. Its data folder is its own.
+#include "tests/common/HugePicture.h"
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -407,4 +411,67 @@ TEST(MirelOperatorRestart, WhatTheDatabaseRefusedIsAnsweredAsFailedAndIsNotThere
     carol.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
     EXPECT_FALSE(carol.ReadUntil("id=\"p2\"").contains("id=\"c1\""));
     EXPECT_EQ(friendsOfAlice(), QByteArray("8000000002 "));
+}
+
+// What a local user or program other than the operator gets of its data folder: nothing (the
+// folder 0700, also one an earlier version left 0755, and every file in it 0600). And a head
+// picture small on disk that names 16000 x 16000 is refused through the real ports (upload, then
+// the profile), leaving alice's picture the operator's own across a restart.
+TEST(MirelOperatorRestart, TheDataFolderIsTheOperatorsOwnAndAHugeHeadPictureIsRefused)
+{
+    mireltest::TempFolder tmp;
+    const QString dir = tmp.FilePath("data");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther));
+    Program op(dir);
+    ASSERT_TRUE(op.Start());
+    const QString ca = dir + "/tls/ca.pem";
+    const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>" +
+                             Sha256Hex("alice" + Sha256Hex("alice-password") + "r1") + "</secinfo></root>";
+    ASSERT_FALSE(AuthRequest(op.Port("auth"), ca, "POST", "/quelor/login.do", login).startsWith("<root>"));
+    const QByteArray picture = mireltest::HugeMonoPng(16000);
+    // Below 100 KiB: it goes inline, as the program sends it.
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_LT(picture.size(), 100 * 1024);
+    const QByteArray document = "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
+                                "p.png</contentName><contentSize>" +
+                                QByteArray::number(picture.size()) + "</contentSize></uploadContentInfo></uploadFileForURL>";
+    const QByteArray upload = HttpsRequest(
+        op.Port("upload"), ca, "POST", "/lumeriaApp/extIntf/IUploadAndDownload",
+        "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
+            "\r\n--B\r\nContent-Disposition: form-data; name=\"p.png\"\r\n\r\n" + picture + "\r\n--B--\r\n",
+        "Authorization: Basic " + QByteArray("alice:alice-token").toBase64() +
+            "\r\nContent-Type: multipart/related; boundary=B\r\n");
+    const QRegularExpressionMatch url =
+        QRegularExpression("<downloadUrl>([^<]+)</downloadUrl>").match(QString::fromUtf8(upload));
+    ASSERT_TRUE(url.hasMatch()) << upload.left(300).constData();
+    const QByteArray cab = "Authorization: Basic " + QByteArray("8000000001:alice-token").toBase64() + "\r\n";
+    const QByteArray profile =
+        "{\"PrivateProfile\": {\"PhotoURL\": \"" + url.captured(1).replace("&amp;", "&").toUtf8() + "\"}}";
+    const QByteArray taken = HttpsRequest(op.Port("cab"), ca, "PUT", "/v1/profiles/me", profile, cab);
+    EXPECT_TRUE(taken.startsWith("HTTP/1.1 400 ")) << taken.constData();
+
+    const auto mode = [](const QString& path) {
+        return static_cast<int>(QFileInfo(path).permissions() &
+                                (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    };
+    const int folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const int file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    EXPECT_EQ(mode(dir), folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++seen;
+        EXPECT_EQ(mode(path), it.fileInfo().isDir() ? folder : file) << path.toStdString();
+    }
+    EXPECT_GE(seen, 10);
+
+    ASSERT_TRUE(op.Stop());
+    ASSERT_TRUE(op.Start());
+    const QByteArray own = HttpsRequest(op.Port("cab"), ca, "GET", "/v1/profiles/me", QByteArray(), cab);
+    EXPECT_TRUE(own.contains("\"PhotoURL\":\"/v1/photos/profiles?PhotoID=8000000001\"")) << own.constData();
 }

@@ -6,6 +6,7 @@
 #include "operator/cab/CabServer.h"
 #include "operator/common/OperatorStore.h"
 
+#include "tests/common/HugePicture.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,12 @@ QString SysIdOf(const QString& account)
 // An address-book server over the database in the folder, loaded with kConfig.
 struct Cab
 {
-    explicit Cab(const QString& dir)
+    explicit Cab(const QString& dir, const char* config = kConfig)
     {
         QString error;
         EXPECT_TRUE(store.Open(dir + "/operator.db", &error)) << error.toStdString();
         server.SetStore(&store);
-        EXPECT_EQ(server.LoadUsers(QJsonDocument::fromJson(kConfig).object(), &SysIdOf), 3);
+        EXPECT_GE(server.LoadUsers(QJsonDocument::fromJson(config).object(), &SysIdOf), 3);
     }
 
     QJsonObject Ask(const QString& sysId, const QByteArray& method, const QByteArray& target,
@@ -293,4 +294,176 @@ TEST(CabServerState, AHeadPictureTakenInTheProfileIsWhatEveryoneGetsAfterARestar
     EXPECT_EQ(name, "Alice");
     EXPECT_EQ(picture, uploadedPath);
     EXPECT_FALSE(cab.server.PersonOf("nobody", &name, &picture, &signature));
+}
+
+// A picture small on disk that names a huge size (16000 x 16000, some 40 KB as a PNG) is refused by
+// its header; one kept before that bound, in the database, is dropped at the start by its header
+// alone and her picture is the operator's own.
+TEST(CabServerState, AHeadPicturePastTheSizeBoundIsRefusedAndNotKeptAcrossAStart)
+{
+    const QByteArray huge = mireltest::HugeMonoPng(16000);
+    ASSERT_FALSE(huge.isEmpty());
+    ASSERT_LT(huge.size(), mirelpeers::CabServer::kMaxPhotoBytes);
+    const QString upload = QStringLiteral("https://127.0.0.1:1/download?fileid=8.png&key=k");
+    mireltest::TempFolder tmp;
+    {
+        Cab cab(tmp.Path());
+        cab.server.SetPhotoSource([&](const QString&, const QString&, const QString& address) {
+            return address == upload ? huge : QByteArray();
+        });
+        const QJsonObject refused =
+            cab.Ask("81", "PUT", "/v1/profiles/me", QJsonObject{{"PrivateProfile", QJsonObject{{"PhotoURL", upload}}}},
+                    400);
+        EXPECT_EQ(refused.value("Result").toObject().value("resultDesc").toString(), "no such picture");
+        EXPECT_FALSE(cab.store.Get("cab/photo/alice").contains("data"));
+        // As an earlier version kept it.
+        ASSERT_TRUE(cab.store.Put("cab/photo/alice", QJsonObject{{"data", QString::fromLatin1(huge.toBase64())}}));
+        QJsonObject state = cab.store.Get("cab/user/alice");
+        state.insert("photo", "upload");
+        ASSERT_TRUE(cab.store.Put("cab/user/alice", state));
+    }
+    Cab cab(tmp.Path());
+    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me").value("PrivateProfile").toObject().value("PhotoURL").toString(),
+              "/v1/photos/profiles?PhotoID=81");
+    mirelpeers::HttpPeerRequest request;
+    request.method = "GET";
+    request.target = "/v1/photos/profiles?PhotoID=81";
+    request.headers.insert("authorization", "Basic " + QByteArray("82:token").toBase64());
+    EXPECT_EQ(cab.server.Handle(request).body, mirelpeers::CabServer::PhotoBytes());
+}
+
+namespace {
+
+// Alice with 300 friends made up by the configuration besides bob.
+const char kManyFriends[] = R"({"accounts": [
+    {"account": "alice", "displayName": "Alice", "friends": ["bob"], "generatedFriends": 300},
+    {"account": "bob", "displayName": "Bob", "friends": ["alice"]},
+    {"account": "carol", "displayName": "Carol", "friends": []}]})";
+
+QJsonObject NewList(const QString& name, const QString& note = QString())
+{
+    return QJsonObject{{"ContactListWithContactIDs",
+                        QJsonArray{QJsonObject{{"ContactList", QJsonObject{{"Name", name}, {"Note", note}}}}}}};
+}
+
+QJsonObject OneMemo(const QString& sysId, const QString& name, const QJsonArray& phones = QJsonArray())
+{
+    return QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", sysId}, {"DisplayName", name},
+                                                               {"PhoneNums", phones}}}}};
+}
+
+}  // namespace
+
+// What one user keeps is bounded: his contact lists, the length of their names and notes, the
+// texts and numbers of a memo, the applications he adds; a refused change leaves nothing.
+TEST(CabServerBounds, WhatOneUserKeepsIsBounded)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    for (int i = 1; i < mirelpeers::CabServer::kMaxContactLists; ++i)
+        cab.Ask("81", "POST", "/v1/contactlists/me", NewList(QString("分组%1").arg(i)), 201);
+    const QJsonObject full = cab.Ask("81", "POST", "/v1/contactlists/me", NewList("one more"), 400);
+    EXPECT_EQ(full.value("Result").toObject().value("resultCode").toString(), mirelpeers::CabServer::kTooManyLists);
+    EXPECT_EQ(cab.server.ContactListNames("81").size(), mirelpeers::CabServer::kMaxContactLists);
+    // Deleting one makes room again.
+    cab.Ask("81", "POST", "/v1/contactlists/me/del/multi", QJsonObject{{"ContactListIDs", QJsonArray{"5"}}});
+    cab.Ask("81", "POST", "/v1/contactlists/me", NewList("one more"), 201);
+
+    const QString longText(mirelpeers::CabServer::kMaxListText + 1, QLatin1Char('x'));
+    QJsonArray numbers;
+    for (int i = 0; i <= mirelpeers::CabServer::kMaxMemoNumbers; ++i)
+        numbers.append(QString::number(13800000000LL + i));
+    const struct
+    {
+        const char* name;
+        const char* method;
+        const char* target;
+        QJsonObject body;
+    } refused[] = {
+        {"a long list name", "POST", "/v1/contactlists/me", NewList(longText)},
+        {"a long note", "POST", "/v1/contactlists/me", NewList("n", longText)},
+        {"a rename to a long name", "PUT", "/v1/contactlists/me",
+         QJsonObject{{"ContactListWithBothIDs",
+                      QJsonArray{QJsonObject{{"ContactListID", "0"}, {"ContactList", QJsonObject{{"Name", longText}}}}}}}},
+        {"a long memo name", "PUT", "/v1/friendmemos", OneMemo("82", longText)},
+        {"too many memo numbers", "PUT", "/v1/friendmemos", OneMemo("82", "Bob", numbers)},
+    };
+    for (const auto& c : refused)
+        cab.Ask("81", c.method, c.target, c.body, 400);
+    EXPECT_EQ(cab.server.ContactListNames("81").first(), "我的好友");
+    EXPECT_EQ(cab.server.MemoName("81", "82"), "");
+    // A refusal in the middle of a request undoes what came before it in the request too.
+    QJsonObject two = NewList("first of two");
+    QJsonArray elements = two.value("ContactListWithContactIDs").toArray();
+    elements.append(NewList(longText).value("ContactListWithContactIDs").toArray().first());
+    two.insert("ContactListWithContactIDs", elements);
+    cab.Ask("81", "POST", "/v1/contactlists/me", two, 400);
+    EXPECT_FALSE(cab.server.ContactListNames("81").contains("first of two"));
+
+    cab.Ask("81", "POST", "/v1/apps/me", QJsonObject{{"AppIDs", QJsonArray{"101", "no-such-app", longText}}});
+    const QJsonArray apps = cab.Ask("81", "GET", "/v1/apps/me/get/all").value("AppInfos").toArray();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].toObject().value("ID").toString(), "101");
+}
+
+// A change writes what it changes: the user's own small document and the list or memo it touched,
+// not every list and memo he has (another list, altered in the database behind the server's back,
+// stays as it was altered). What an earlier version kept inside the user's one document is taken,
+// and kept apart from the first change on, across restarts.
+TEST(CabServerBounds, AChangeWritesWhatItChangesAndKeepsTheRestAcrossRestarts)
+{
+    mireltest::TempFolder tmp;
+    {
+        // As an earlier version kept it: the lists and memos inside the user's document.
+        Cab cab(tmp.Path(), kManyFriends);
+        QJsonArray lists = cab.FriendList("81").value("LMs").toArray();
+        ASSERT_EQ(lists.size(), 1);
+        QJsonObject state{{"displayName", "Alice Old"}, {"nextListId", 3}, {"listsVersion", 5},
+                          {"memos", QJsonObject{{"82", QJsonObject{{"displayName", "Bobby"}}}}}};
+        QJsonArray kept;
+        for (const char* id : {"0", "2"}) {
+            QJsonArray members;
+            for (const QJsonValue& m : lists[0].toObject().value("FriendIDs").toArray())
+                if (QByteArray(id) == "0" || m.toString() == "82")
+                    members.append(m);
+            kept.append(QJsonObject{{"id", id}, {"name", QByteArray(id) == "0" ? "我的好友" : "old list"},
+                                    {"note", ""}, {"members", members}});
+        }
+        state.insert("lists", kept);
+        ASSERT_TRUE(cab.store.Put("cab/user/alice", state));
+    }
+    {
+        Cab cab(tmp.Path(), kManyFriends);
+        EXPECT_EQ(cab.server.ContactListNames("81"), (QStringList{"我的好友", "old list"}));
+        EXPECT_EQ(cab.server.MemoName("81", "82"), "Bobby");
+        // Many lists and memos.
+        for (int i = 0; i < 40; ++i)
+            cab.Ask("81", "POST", "/v1/contactlists/me", NewList(QString("L%1").arg(i)), 201);
+        for (int i = 1; i <= 200; ++i)
+            cab.Ask("81", "PUT", "/v1/friendmemos", OneMemo(QString("7%1").arg(i, 9, 10, QLatin1Char('0')), "m"));
+        // The user's own document holds neither.
+        const QByteArray own = QJsonDocument(cab.store.Get("cab/user/alice")).toJson(QJsonDocument::Compact);
+        EXPECT_LT(own.size(), 2000) << own.constData();
+        // Behind the server's back: list "3" and the memo of the first made-up friend.
+        ASSERT_TRUE(cab.store.Put("cab/list/alice/3",
+                                  QJsonObject{{"id", "3"}, {"name", "altered"}, {"note", ""}, {"members", QJsonArray()}}));
+        ASSERT_TRUE(cab.store.Put("cab/memo/alice/7000000001", QJsonObject{{"displayName", "altered"}}));
+        // A rename of list "2" and a memo of bob's.
+        cab.Ask("81", "PUT", "/v1/contactlists/me",
+                QJsonObject{{"ContactListWithBothIDs",
+                             QJsonArray{QJsonObject{{"ContactListID", "2"}, {"ContactList", QJsonObject{{"Name", "renamed"}}}}}}});
+        cab.Ask("81", "PUT", "/v1/friendmemos", OneMemo("82", "Bob B"));
+    }
+    Cab cab(tmp.Path(), kManyFriends);
+    const QStringList names = cab.server.ContactListNames("81");
+    ASSERT_EQ(names.size(), 42);
+    EXPECT_EQ(names.mid(0, 4), (QStringList{"我的好友", "renamed", "altered", "L1"}));
+    EXPECT_EQ(names.last(), "L39");
+    EXPECT_EQ(cab.server.ContactListMembers("81", "2"), QStringList{"82"});
+    EXPECT_EQ(cab.server.ContactListMembers("81", "0").size(), 301);
+    EXPECT_EQ(cab.server.MemoName("81", "82"), "Bob B");
+    EXPECT_EQ(cab.server.MemoName("81", "7000000001"), "altered");
+    EXPECT_EQ(cab.server.MemoName("81", "7000000200"), "m");
+    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me").value("PrivateProfile").toObject().value("DisplayName").toString(),
+              "Alice Old");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -104,6 +105,37 @@ TEST(OperatorData, StoredPortsComeBackAndWhatIsNoPortIsLeftOut)
     EXPECT_EQ(data.StoredPorts(), (QMap<QString, int>{{"xmpp", 5222}}));
     Write(tmp.FilePath("ports.json"), "not json");
     EXPECT_TRUE(data.StoredPorts().isEmpty());
+}
+
+// What the operator keeps is its own: a folder an earlier version left open to every local user
+// (0755, its accounts 0644) is closed at the next start, and every file it writes there is 0600.
+TEST(OperatorData, TheFolderAndEverythingWrittenInItAreTheOwnersOnly)
+{
+    mireltest::TempFolder tmp;
+    const QString dir = tmp.FilePath("operator");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    Write(dir + "/accounts.json", R"({"accounts": [{"jid": "carol@mirel.test", "password": "pw"}]})");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir + "/accounts.json").constData(), 0644), 0);
+    OperatorData data;
+    QString error;
+    ASSERT_TRUE(data.Open(dir, &error)) << error.toStdString();
+    ASSERT_TRUE(data.StorePorts({{"xmpp", 5222}}));
+    const auto mode = [](const QString& path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0u;
+    };
+    EXPECT_EQ(mode(dir), 0700u);
+    EXPECT_EQ(mode(dir + "/tls"), 0700u);
+    const QStringList files = QStringList{"accounts.json", "ports.json", "operator.db"} +
+                              QDir(dir + "/tls").entryList(QDir::Files);
+    ASSERT_GE(files.size(), 6);
+    for (const QString& file : files) {
+        const QString path = QFile::exists(dir + "/" + file) ? dir + "/" + file : dir + "/tls/" + file;
+        EXPECT_EQ(mode(path), 0600u) << file.toStdString();
+    }
+    // The accounts were written again (a SIP password each), still the owner's only.
+    EXPECT_TRUE(ReadAll(dir + "/accounts.json").contains("sipPassword"));
 }
 
 TEST(OperatorAccounts, TheNameIsTheAccountElseTheJidsLocalPart)

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <regex>
@@ -138,6 +144,104 @@ TEST_F(Registrar, BindingsExpireAndTheSocketAnswers)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(registrar.Contacts("alice").empty());
     registrar.Stop();
+}
+
+// A UDP client of the registrar's port.
+class SipLink
+{
+public:
+    explicit SipLink(uint16_t port) : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        m_to.sin_family = AF_INET;
+        m_to.sin_port = htons(port);
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~SipLink() { ::close(m_fd); }
+    void Send(const std::string& text)
+    {
+        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to);
+    }
+    // The next datagram ("" after 5 s without one).
+    std::string Read()
+    {
+        pollfd fd = {m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, 5000) <= 0)
+            return std::string();
+        char buffer[65536];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+
+private:
+    int m_fd;
+    sockaddr_in m_to{};
+};
+
+// Alice asks for her challenge; then a stranger asks for 5,000 more (as a flood of unanswered
+// REGISTERs for any user would); alice's answer to her own is still taken.
+TEST_F(Registrar, AFloodOfChallengesLeavesAnotherClientsChallengeGood)
+{
+    ASSERT_TRUE(registrar.Start(0));
+    SipLink alice(registrar.Port());
+    alice.Send(Register(1, 3600));
+    const std::string nonce = Nonce(alice.Read());
+    ASSERT_FALSE(nonce.empty());
+
+    SipLink stranger(registrar.Port());
+    int challenged = 0;
+    for (int sent = 0; sent < 5000;) {
+        // In windows, so that the socket's buffers drop none of them.
+        for (int i = 0; i < 50; ++i, ++sent) {
+            std::string request = Register(100 + sent, 3600);
+            request.replace(request.find("To: <sip:alice"), 14, "To: <sip:u" + std::to_string(sent % 7));
+            stranger.Send(request);
+        }
+        for (int i = 0; i < 50; ++i)
+            challenged += Status(stranger.Read()) == 401;
+    }
+    EXPECT_EQ(challenged, 5000);
+
+    alice.Send(Register(2, 3600, Digest(nonce, "pw-alice")));
+    const std::string answer = alice.Read();
+    EXPECT_EQ(Status(answer), 200) << answer;
+    EXPECT_EQ(answer.find("stale"), std::string::npos) << answer;
+    EXPECT_EQ(registrar.Contacts("alice").size(), 1u);
+    registrar.Stop();
+}
+
+// A challenge is good for its lifetime and from this registrar only: a late answer, one to a nonce
+// whose hash was changed and one to another registrar's nonce are challenged afresh (stale).
+TEST_F(Registrar, AChallengeIsGoodForItsLifetimeAndFromItsRegistrarOnly)
+{
+    auto now = std::chrono::steady_clock::now();
+    registrar.SetClock([&now] { return now; });
+    SipRegistrar other;
+    const std::string foreign = Nonce(other.Handle(Register(1, 3600)));
+    const struct
+    {
+        const char* name;
+        std::chrono::seconds wait;
+        bool alter;
+        bool fromOther;
+        int status;
+    } cases[] = {
+        {"answered within its lifetime", SipRegistrar::kNonceLifetime - std::chrono::seconds(1), false, false, 200},
+        {"answered past its lifetime", SipRegistrar::kNonceLifetime + std::chrono::seconds(1), false, false, 401},
+        {"its hash changed", std::chrono::seconds(0), true, false, 401},
+        {"another registrar's", std::chrono::seconds(0), false, true, 401},
+    };
+    for (const auto& c : cases) {
+        std::string nonce = c.fromOther ? foreign : Nonce(registrar.Handle(Register(1, 3600)));
+        ASSERT_EQ(nonce.size(), 32u) << c.name;
+        if (c.alter)
+            nonce.back() = nonce.back() == '0' ? '1' : '0';
+        now += c.wait;
+        const std::string answer = registrar.Handle(Register(2, 3600, Digest(nonce, "pw-alice")));
+        EXPECT_EQ(Status(answer), c.status) << c.name << "\n" << answer;
+        if (c.status == 401) {
+            EXPECT_NE(answer.find("stale=true"), std::string::npos) << c.name;
+        }
+    }
 }
 
 // Requests as a client of the proxy sends them: from alice at 127.0.0.1:5070.

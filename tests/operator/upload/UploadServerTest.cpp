@@ -1,18 +1,26 @@
 // The upload server's downloads: a stored file is served to whoever has its download address (it
 // carries the file's key) or its uploader's credentials, and to nobody who only counts the file
 // ids. A user's credentials reach his own tasks and files only, and an upload the server cannot
-// store is refused and logged.
+// store is refused and logged. What the server takes is bounded (file sizes, an account's
+// unfinished tasks), what it stores is its own, and bytes whose record the database refused are
+// answered as failed and resumed after a restart from what the file holds.
 #include "operator/upload/UploadServer.h"
+#include "operator/common/OperatorStore.h"
+
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
+
+#include <sys/stat.h>
 
 using mirelpeers::UploadServer;
 
@@ -71,6 +79,12 @@ QByteArray UploadRequest(int port, const QByteArray& authorization, const QByteA
 QString Captured(const QByteArray& text, const char* pattern)
 {
     return QRegularExpression(pattern).match(QString::fromUtf8(text)).captured(1).replace("&amp;", "&");
+}
+
+// The credentials check of two users, alice (token "ta") and carol ("tc").
+bool AliceOrCarol(const QString& user, const QString& token)
+{
+    return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
 }
 
 QByteArray Get(int port, const QByteArray& target, const QByteArray& authorization = QByteArray())
@@ -143,9 +157,7 @@ TEST(UploadServerAccounts, AUsersCredentialsReachHisOwnTasksAndFilesOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    UploadServer server([](const QString& user, const QString& token) {
-        return (user == "alice" && token == "ta") || (user == "carol" && token == "tc");
-    });
+    UploadServer server(&AliceOrCarol);
     ASSERT_TRUE(server.Start(dir.filePath("files")));
     const QByteArray alice = Basic("alice", "ta");
     const QByteArray carol = Basic("carol", "tc");
@@ -227,4 +239,157 @@ TEST(UploadServerAccounts, AnUploadTheFolderRefusesIsAnsweredAsFailedAndLogged)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 500 ")) << answer.constData();
     EXPECT_TRUE(server.Tasks().empty());
     EXPECT_TRUE(g_warnings.join('\n').contains("1000")) << g_warnings.join('\n').toStdString();
+}
+
+TEST(UploadServerBounds, AFileSizeNotAboveZeroOrPastTheBoundMakesNoTask)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UploadServer server;
+    ASSERT_TRUE(server.Start(dir.filePath("files")));
+    const struct
+    {
+        qint64 size;
+        const char* status;
+    } cases[] = {
+        {10LL * 1024 * 1024 * 1024 * 1024, "HTTP/1.1 413 "},
+        {9223372036854775807LL, "HTTP/1.1 413 "},
+        {-5, "HTTP/1.1 413 "},
+        {0, "HTTP/1.1 413 "},
+        {UploadServer::kMaxFileBytes + 1, "HTTP/1.1 413 "},
+        // A video of the program and a file at the bound take the second step.
+        {3 * 1024 * 1024, "HTTP/1.1 200 "},
+        {UploadServer::kMaxFileBytes, "HTTP/1.1 200 "},
+    };
+    size_t made = 0;
+    for (const auto& c : cases) {
+        const QByteArray answer = UploadRequest(server.Port(), kAuthorization, "u1", "v.mp4", c.size, QByteArray());
+        EXPECT_TRUE(answer.startsWith(c.status)) << c.size << ": " << answer.constData();
+        if (QByteArray(c.status).contains("200")) {
+            EXPECT_TRUE(answer.contains("<redirectionUrl>http")) << answer.constData();
+            ++made;
+        }
+        EXPECT_EQ(server.Tasks().size(), made) << c.size;
+    }
+}
+
+TEST(UploadServerBounds, AnAccountKeepsItsNewestUnfinishedTasksOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UploadServer server(&AliceOrCarol);
+    ASSERT_TRUE(server.Start(dir.filePath("files")));
+    const QByteArray carolsTask = Captured(UploadRequest(server.Port(), Basic("carol", "tc"), "carol", "c.mp4",
+                                                         200000, QByteArray()),
+                                           "<uploadTaskID>(\\d+)</uploadTaskID>")
+                                      .toUtf8();
+    ASSERT_FALSE(carolsTask.isEmpty());
+    QStringList ids;
+    for (int i = 0; i <= UploadServer::kMaxPendingTasks; ++i)
+        ids << Captured(UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "a.mp4", 200000, QByteArray()),
+                        "<uploadTaskID>(\\d+)</uploadTaskID>");
+    // Her picture sent whole is no unfinished task and stays.
+    const QString picture = Captured(UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "p.jpg", 5, "alice"),
+                                     "<uploadTaskID>(\\d+)</uploadTaskID>");
+    ASSERT_FALSE(picture.isEmpty());
+    const QByteArray open = Post(server.Port(), UploadServer::kTaskInfoPath, Basic("alice", "ta"),
+                                 "<syncUploadTaskInfo><account>alice</account></syncUploadTaskInfo>");
+    EXPECT_EQ(open.count("<taskID>"), UploadServer::kMaxPendingTasks) << open.left(200).constData();
+    EXPECT_FALSE(open.contains("<taskID>" + ids.first().toUtf8() + "</taskID>"));
+    EXPECT_TRUE(open.contains("<taskID>" + ids.last().toUtf8() + "</taskID>"));
+    EXPECT_TRUE(server.Task(ids.first()).taskId.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("files/" + ids.first())));
+    EXPECT_FALSE(server.Task(picture).taskId.isEmpty());
+    // Another account's task is not hers to lose.
+    EXPECT_FALSE(server.Task(carolsTask).taskId.isEmpty());
+}
+
+namespace {
+
+// An upload server with its records in the database file, started on the folder.
+struct StoredServer
+{
+    StoredServer(const QString& db, const QString& files)
+    {
+        QString error;
+        EXPECT_TRUE(store.Open(db, &error)) << error.toStdString();
+        server.SetStore(&store);
+        EXPECT_TRUE(server.Start(files));
+    }
+    mirelpeers::OperatorStore store;
+    UploadServer server;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+}  // namespace
+
+// Uploaded files are the operator's own: no other local user lists or reads them, also those an
+// earlier version stored readable by everyone.
+TEST(UploadServerStore, TheFolderAndTheFilesAreTheOwnersOnly)
+{
+    mireltest::TempFolder tmp;
+    const QString files = tmp.FilePath("uploads");
+    QString stored;
+    {
+        StoredServer first(tmp.FilePath("operator.db"), files);
+        UploadServer& server = first.server;
+        const QString id = Captured(UploadRequest(server.Port(), kAuthorization, "u1", "a.txt", 5, "hello"),
+                                    "<uploadTaskID>(\\d+)</uploadTaskID>");
+        ASSERT_FALSE(id.isEmpty());
+        stored = server.Task(id).file;
+        EXPECT_EQ(ModeOf(files), 0700u);
+        EXPECT_EQ(ModeOf(stored), 0600u);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(files).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(stored).constData(), 0644), 0);
+    StoredServer again(tmp.FilePath("operator.db"), files);
+    EXPECT_EQ(ModeOf(files), 0700u);
+    EXPECT_EQ(ModeOf(stored), 0600u);
+}
+
+// The bytes of a task come while another connection holds the database's write lock: the record of
+// what arrived is refused, the answer says so (500), and after a restart the task goes on from the
+// bytes its file holds.
+TEST(UploadServerStore, BytesWhoseRecordTheDatabaseRefusedAreAnsweredAsFailedAndResumedAfterARestart)
+{
+    mireltest::TempFolder tmp;
+    const QString db = tmp.FilePath("operator.db");
+    const QString files = tmp.FilePath("uploads");
+    const QByteArray query = "<syncUploadTaskInfo><account>u1</account></syncUploadTaskInfo>";
+    QString id;
+    QString address;
+    {
+        StoredServer stored(db, files);
+        UploadServer& server = stored.server;
+        const QByteArray made = UploadRequest(server.Port(), kAuthorization, "u1", "a.bin", 6, QByteArray());
+        id = Captured(made, "<uploadTaskID>(\\d+)</uploadTaskID>");
+        address = Captured(made, "<downloadUrl>https?://[^/]+(/[^<]+)</downloadUrl>");
+        ASSERT_FALSE(id.isEmpty());
+
+        mirelpeers::OperatorStore locker;
+        QString error;
+        ASSERT_TRUE(locker.Open(db, &error)) << error.toStdString();
+        ASSERT_TRUE(locker.BeginBatch());
+        ASSERT_TRUE(locker.Put("lock", QJsonObject{{"held", true}}));
+        const QByteArray refused = Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "abc",
+                                        "Range: bytes=0-2\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
+        EXPECT_TRUE(refused.startsWith("HTTP/1.1 500 ")) << refused.constData();
+        EXPECT_FALSE(refused.contains("<resultCode>")) << refused.constData();
+        ASSERT_TRUE(locker.CommitBatch());
+    }
+    StoredServer stored(db, files);
+    UploadServer& server = stored.server;
+    const QByteArray open = Post(server.Port(), UploadServer::kTaskInfoPath, kAuthorization, query);
+    EXPECT_TRUE(open.contains("<taskID>" + id.toUtf8() + "</taskID>")) << open.constData();
+    EXPECT_TRUE(open.contains("<pgs>3</pgs>")) << open.constData();
+    // The client resumes from there (its range ends at the size).
+    const QByteArray rest = Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "def",
+                                 "Range: bytes=3-6\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
+    EXPECT_TRUE(rest.contains("<resultCode>0<")) << rest.constData();
+    EXPECT_TRUE(Get(server.Port(), address.toUtf8()).endsWith("\r\n\r\nabcdef"));
 }

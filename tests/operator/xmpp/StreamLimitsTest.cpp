@@ -2,11 +2,15 @@
 // large, or a document type, ends that stream with the stream error XMPP names for it, before any
 // login, and the server goes on serving everybody else; the stanza reader keeps what it reads whole
 // however the bytes are sliced; what waits for an account is capped with a refusal to the sender,
-// and a group's messages kept for an absent member within the same caps, the group keeping no copy;
+// and a group's messages kept for an absent member within the same caps, the group keeping no copy,
+// and his friend requests too, one per contact;
 // slow, silent and too many unlogged links are closed.
+#include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
+#include "tests/common/TestSupport.h"
 #include "tests/operator/xmpp/RawLink.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +268,66 @@ TEST(ServerStreamLimits, AGroupKeepsOnlyWhatItsAbsentMembersWillBeGivenWithinThe
     while (it.hasNext())
         ids << it.next().captured(1);
     EXPECT_EQ(ids, (QStringList{"m0", "m1", "m2"}));
+}
+
+// Friend requests wait for an absent account within her caps, one per contact: a contact's newer
+// request takes the place of his older one, with its text cut short; past her caps a request is
+// refused to its sender. What she is given at her login is what fitted.
+TEST(ServerStreamLimits, FriendRequestsForAnAbsentAccountAreOnePerContactWithinHerCaps)
+{
+    mireltest::TempFolder folder;
+    OperatorStore store;
+    QString error;
+    ASSERT_TRUE(store.Open(folder.FilePath("operator.db"), &error)) << error.toStdString();
+    XmppServerOptions o;
+    o.starttls = "";
+    o.record = false;
+    o.store = &store;
+    o.queueCount = 4;
+    XmppServer server;
+    ASSERT_TRUE(server.Start(o));
+    server.AddModule(std::make_shared<PresenceModule>());
+    for (const char* name : {"alice", "bob", "carol", "dave"})
+        server.AddAccount({QString(name) + "@mirel.test", QString("pw-") + name, ""});
+
+    Raw bob(server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-bob"));
+    const QByteArray words(200 * 1000, 'w');
+    for (int i = 1; i <= 30; ++i)
+        bob.Send("<presence type='subscribe' id='s" + QByteArray::number(i) +
+                 "' to='alice@mirel.test'><status>" + QByteArray::number(i) + words +
+                 "</status><device type='" + words + "'/></presence>");
+    const QByteArray sent = bob.ReadUntil("id=\"s30\"");
+    EXPECT_EQ(sent.count("type=\"result\""), 30) << sent.left(300).toStdString();
+    EXPECT_EQ(server.OfflineCount("alice@mirel.test"), 1);
+    EXPECT_LT(store.QueueBytes("alice@mirel.test"), 2048);
+
+    // Her caps full (carol's messages and bob's request), dave's request is refused.
+    Raw carol(server.Port()), dave(server.Port());
+    ASSERT_TRUE(carol.LogIn("carol", "pw-carol"));
+    for (int i = 1; i <= 3; ++i)
+        carol.Send("<message type='chat' to='alice@mirel.test' id='m" + QByteArray::number(i) +
+                   "'><body>hi " + QByteArray::number(i) + "</body></message>");
+    ASSERT_TRUE(carol.ReadUntil("id=\"m3\"").contains("id=\"m3\""));
+    ASSERT_TRUE(dave.LogIn("dave", "pw-dave"));
+    dave.Send("<presence type='subscribe' id='d1' to='alice@mirel.test'/>");
+    EXPECT_TRUE(dave.ReadUntil("id=\"d1\"").contains("resource-constraint")) << dave.In().toStdString();
+    EXPECT_EQ(server.OfflineCount("alice@mirel.test"), 4);
+
+    // alice gets bob's last request alone, its text cut, and carol's messages.
+    Raw alice(server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-alice"));
+    alice.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray got = alice.ReadUntil("id=\"p1\"");
+    EXPECT_EQ(got.count("type=\"subscribe\""), 1) << got.left(600).toStdString();
+    EXPECT_TRUE(
+        got.contains("<presence type=\"subscribe\" from=\"bob@mirel.test\" to=\"alice@mirel.test\" "
+                     "id=\"s30\"><status>30" +
+                     words.left(1022) + "</status></presence>"))
+        << got.left(600).toStdString();
+    EXPECT_FALSE(got.contains("dave@")) << got.left(600).toStdString();
+    EXPECT_EQ(got.count("<body>hi "), 3);
+    EXPECT_LT(got.size(), 8192);
 }
 
 // A link must log in within its time and then keep talking: one byte at a time keeps neither a
