@@ -44,14 +44,19 @@
 #include "operator/app/UploadOperatorServer.h"
 #include "operator/app/VersionOperatorServer.h"
 #include "operator/app/XmppOperatorServer.h"
+#include "operator/common/FreeMemory.h"
 #include "operator/common/OperatorData.h"
+#include "operator/common/UnloggedConnections.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTextCodec>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -211,6 +216,28 @@ QMap<QString, int> PortsOf(const std::vector<std::unique_ptr<OperatorServer>>& s
     return ports;
 }
 
+// Raises the soft descriptor limit to the hard one, as servers do (a desktop's default of 1,024
+// is soon reached by connections that local programs hold), and bounds the connections without a
+// login, of every server and address together, at half of what the limit leaves after a reserve
+// for the logged-in links, the listeners and the database: a real login always finds a descriptor.
+void ShareDescriptors()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    constexpr rlim_t kReserve = 128;
+    constexpr rlim_t kMostUnlogged = 8192;  // what they hold in memory stays bounded too
+    const rlim_t available = limit.rlim_cur > 2 * kReserve ? limit.rlim_cur - kReserve : kReserve;
+    mirelpeers::UnloggedConnections::Instance().SetBound(
+        static_cast<int>(std::min(available / 2, kMostUnlogged)));
+}
+
 // "account NAME PASSWORD" for each account that can log in; the name is what the login page takes.
 void PrintAccounts(const QList<mirelpeers::OperatorAccount>& accounts)
 {
@@ -226,7 +253,9 @@ int main(int argc, char** argv)
     // What the operator writes (its data folder, uploaded files, logs) is its own: no other local
     // user reads it.
     ::umask(077);
+    mirelpeers::ReturnLargeBlocksAtOnce();
     QCoreApplication app(argc, argv);
+    ShareDescriptors();
     // The servers run on threads of their own and each looks text codecs up; Qt fills its codec
     // cache on first use under a lock the thread checker cannot see, so the codecs they use are
     // looked up here, before any server thread exists.

@@ -1,12 +1,11 @@
 #include "operator/common/BodyDocument.h"
 
+#include "operator/common/FreeMemory.h"
+
 #include <QtCore/QJsonParseError>
 #include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace mirelpeers {
 
@@ -36,12 +35,10 @@ bool XmlBody::Read(const QByteArray& body, const BodyBounds& bounds)
         return false;
     }
     const bool ok = Parse(body, bounds);
-#ifdef __GLIBC__
     // A large refused document leaves its memory free in the thread's heap, where it would stay
     // for good: it goes back to the system at once (the reader is gone by now).
     if (!ok && body.size() > kTrimBytes)
-        malloc_trim(0);
-#endif
+        ReturnFreedMemory();
     return ok;
 }
 

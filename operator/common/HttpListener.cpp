@@ -1,5 +1,8 @@
 #include "operator/common/HttpListener.h"
 
+#include "operator/common/FreeMemory.h"
+#include "operator/common/UnloggedConnections.h"
+
 #include <QtCore/QFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
@@ -17,6 +20,9 @@ namespace {
 constexpr qint64 kChunk = 256 * 1024;
 // How long a closing connection waits for its peer to close after the answer went out.
 constexpr int kLingerMs = 2000;
+// A request body at least this large is released once answered, and what it took is handed back
+// to the system: the thread's heap would keep it for good.
+constexpr qint64 kReleaseBodyBytes = 256 * 1024;
 
 }  // namespace
 
@@ -54,6 +60,14 @@ HttpConnection::HttpConnection(HttpListener* listener, QTcpSocket* socket, int n
         m_listener->Gone(this);
     });
     m_timer.start(m_listener->Limits().idleMs);
+    // Counted among the process's connections without a login: at its bound the oldest of them,
+    // on any server, makes room.
+    m_unlogged = UnloggedConnections::Instance().Enter(this, [this] { Evict(); });
+}
+
+HttpConnection::~HttpConnection()
+{
+    UnloggedConnections::Instance().Leave(m_unlogged);
 }
 
 void HttpConnection::OnRead()
@@ -86,6 +100,7 @@ void HttpConnection::OnRead()
             return;
         }
         if (!headBefore && m_reader.HeadDone()) {
+            UnloggedConnections::Instance().Begin(m_unlogged);
             m_listener->OnHead(this);
             if (m_gone || m_closing || m_waiting)
                 continue;
@@ -150,6 +165,15 @@ void HttpConnection::Answer(int status, const QByteArray& contentType, const QBy
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(out + body);
+    const bool large = request.bodyBytes >= kReleaseBodyBytes || m_in.capacity() >= kReleaseBodyBytes;
+    if (large) {
+        // The answered body goes now, and what it took goes back to the system once the server's
+        // own copies are gone too (after this turn of the loop).
+        m_reader.Request().body = QByteArray();
+        m_in.squeeze();
+        QMetaObject::invokeMethod(
+            m_listener, [] { ReturnFreedMemory(); }, Qt::QueuedConnection);
+    }
     if (!keep) {
         Finish();
         return;
@@ -224,6 +248,7 @@ void HttpConnection::Abort()
 HttpListener::HttpListener(const HttpLimits& limits, QObject* parent) : QTcpServer(parent), m_limits(limits)
 {
     m_clock.start();
+    KeepAccepting(this);
 }
 
 HttpListener::~HttpListener()
@@ -325,6 +350,8 @@ bool HttpListener::MakeRoom(const QString& peer)
 
 void HttpListener::Gone(HttpConnection* connection)
 {
+    UnloggedConnections::Instance().Leave(connection->m_unlogged);
+    connection->m_unlogged = 0;
     const auto found = m_open.find(connection);
     if (found == m_open.end())
         return;

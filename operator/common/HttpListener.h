@@ -13,8 +13,11 @@
 //   request waiting for its answer first, which is closed at once: one local program that holds
 //   connections it never uses shuts no other client of the same address out, and what the held
 //   connections take stays bounded;
+// - every connection counts among the process's connections without a login
+//   (UnloggedConnections.h), those whose head has not come taken first at that bound;
 // - while a request waits for its answer nothing more is read from its connection, so what the
-//   peer sends meanwhile waits in the socket's bounded buffer.
+//   peer sends meanwhile waits in the socket's bounded buffer;
+// - a large body is released once answered, and the memory it took handed back to the system.
 //
 // A server derives from it and answers in OnRequest (at once or later, through the connection);
 // BodyLimit picks a request's body limit from its head, OnHead and OnBody let a server store a body
@@ -70,6 +73,7 @@ public:
 private:
     friend class HttpListener;
     HttpConnection(HttpListener* listener, QTcpSocket* socket, int number);
+    ~HttpConnection() override;
     void OnRead();
     void OnTimeout();
     void Refuse(int status);
@@ -85,6 +89,7 @@ private:
     QByteArray m_in;
     QTimer m_timer;
     qint64 m_lastActive = 0;  // the listener's clock when bytes last moved (or at the start)
+    quint64 m_unlogged = 0;   // its place among the process's connections without a login
     bool m_fresh = false;     // m_in holds bytes not fed yet
     bool m_waiting = false;
     bool m_closing = false;

@@ -2,6 +2,7 @@
 
 #include "operator/common/HttpListener.h"
 #include "operator/common/PeerThread.h"
+#include "operator/common/UnloggedConnections.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -19,6 +20,11 @@ namespace {
 
 const char kNsBind[] = "http://jabber.org/protocol/httpbind";
 const char kNsStreams[] = "http://etherx.jabber.org/streams";
+// The requests a session may have at the gateway at once (the held one among them): a rid at or
+// past the next expected one plus this is outside the window and ends the session.
+constexpr quint64 kRequests = 2;
+// What the XMPP server says when the stream's login succeeded (nothing else precedes a login).
+const char kLoginSuccess[] = "<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"";
 
 QByteArray Unescape(QByteArray value)
 {
@@ -143,7 +149,10 @@ public:
 
     void incomingConnection(qintptr descriptor) override;
     void OnRequest(HttpConnection* http) override;
+    void OnGone(HttpConnection* http) override;
     void Remove(GatewaySession* session);
+    // Ends the oldest sessions that have not logged in until fewer than the bound are left.
+    void BoundUnlogged();
     void CountSessions();
 
     BoshGateway* m_owner;
@@ -171,10 +180,13 @@ public:
         connect(&m_idle, &QTimer::timeout, this, [this] { CheckIdle(); });
         m_idle.start();
         m_last = NowMs();
+        m_created = m_last;
+        m_unlogged = UnloggedConnections::Instance().Enter(this, [this] { Remove(); });
     }
 
     ~GatewaySession() override
     {
+        UnloggedConnections::Instance().Leave(m_unlogged);
         if (m_xmpp) {
             QObject::disconnect(m_xmpp, nullptr, this, nullptr);
             m_xmpp->abort();
@@ -182,6 +194,9 @@ public:
     }
 
     const QByteArray& Sid() const { return m_sid; }
+    bool LoggedIn() const { return m_loggedIn; }
+    qint64 Created() const { return m_created; }
+    void End() { Remove(); }
 
     void Open(HttpConnection* creator, const QByteArray& sid, quint64 rid)
     {
@@ -208,6 +223,12 @@ public:
             Reply(http, Wrap(QByteArray()));  // a request seen before
             return;
         }
+        if (rid >= m_nextRid + kRequests) {
+            // Outside the window: no client of the session sends it, and nothing is kept for it.
+            Reply(http, Wrap(QByteArray(), true, "item-not-found"));
+            Remove();
+            return;
+        }
         m_ahead[rid] = {QPointer<HttpConnection>(http), body};
         while (!m_ahead.empty() && m_ahead.begin()->first == m_nextRid) {
             auto next = m_ahead.begin()->second;
@@ -217,6 +238,17 @@ public:
                 Serve(next.first, next.second);
             if (m_removed)
                 return;
+        }
+    }
+
+    // A request waiting for its turn goes with its connection.
+    void ConnectionGone(HttpConnection* http)
+    {
+        for (auto it = m_ahead.begin(); it != m_ahead.end();) {
+            if (!it->second.first || it->second.first == http)
+                it = m_ahead.erase(it);
+            else
+                ++it;
         }
     }
 
@@ -237,7 +269,8 @@ private:
         const BoshGatewayOptions& o = m_core->m_options;
         return "<body sid='" + m_sid + "' authid='" + m_authid + "' from='" + o.domain.toUtf8() +
                "' xmlns:stream='" + kNsStreams + "' inactivity='" + QByteArray::number(o.inactivitySeconds) +
-               "' wait='" + QByteArray::number(o.holdMs / 1000) + "' hold='1' xmlns='" + kNsBind + "'/>";
+               "' wait='" + QByteArray::number(o.holdMs / 1000) + "' hold='1' requests='" +
+               QByteArray::number(kRequests) + "' xmlns='" + kNsBind + "'/>";
     }
 
     void Serve(HttpConnection* http, const BindBody& body)
@@ -295,11 +328,29 @@ private:
             if (m_creator)
                 Reply(m_creator, CreationAnswer());
             m_creator = nullptr;
+            SeeLogin(m_pending);
             return;
         }
         m_pending += data;
+        SeeLogin(data);
         if (m_held)
             AnswerHeld();
+    }
+
+    // The stream's login succeeded: the session counts no more among those without one.
+    void SeeLogin(const QByteArray& data)
+    {
+        if (m_loggedIn)
+            return;
+        m_loginTail += data;
+        if (m_loginTail.contains(kLoginSuccess)) {
+            m_loggedIn = true;
+            m_loginTail.clear();
+            UnloggedConnections::Instance().Leave(m_unlogged);
+            m_unlogged = 0;
+            return;
+        }
+        m_loginTail = m_loginTail.right(static_cast<int>(sizeof kLoginSuccess));
     }
 
     void OnStreamGone()
@@ -326,6 +377,12 @@ private:
     void CheckIdle()
     {
         const qint64 limit = qint64(m_core->m_options.inactivitySeconds) * 1000;
+        // A session has its login time, whatever it sends meanwhile.
+        if (!m_loggedIn && m_core->m_options.loginTimeoutMs > 0 &&
+            NowMs() - m_created > m_core->m_options.loginTimeoutMs) {
+            Remove();
+            return;
+        }
         if (m_held || m_creator)
             return;
         // Expired: the session and its stream end. No later session continues the stream: a
@@ -340,6 +397,8 @@ private:
             return;
         m_removed = true;
         m_idle.stop();
+        UnloggedConnections::Instance().Leave(m_unlogged);
+        m_unlogged = 0;
         // Requests still waiting for their turn get the session's end as their answer.
         m_hold.stop();
         if (m_held)
@@ -350,6 +409,9 @@ private:
                 Reply(waiting.second.first, Wrap(QByteArray(), true));
         }
         m_ahead.clear();
+        if (m_creator)
+            Reply(m_creator, Wrap(QByteArray(), true, "remote-connection-failed"));
+        m_creator = nullptr;
         m_core->Remove(this);
     }
 
@@ -366,6 +428,10 @@ private:
     bool m_headerSeen = false;
     bool m_streamGone = false;
     bool m_removed = false;
+    bool m_loggedIn = false;
+    QByteArray m_loginTail;  // the end of what the stream brought, for a login split across reads
+    quint64 m_unlogged = 0;  // its place among the process's connections without a login
+    qint64 m_created = 0;
     qint64 m_last = 0;
     QTimer m_hold;
     QTimer m_idle;
@@ -413,6 +479,7 @@ void BoshGatewayCore::OnRequest(HttpConnection* http)
         // to the account that logs in on that stream, and no other session is touched.
         const QByteArray newSid = QUuid::createUuid().toString(QUuid::Id128).toUtf8();
         const quint64 rid = body.attrs.value("rid").toULongLong();
+        BoundUnlogged();
         auto* session = new GatewaySession(this);
         m_sessions.insert(newSid, session);
         session->Open(http, newSid, rid);
@@ -430,6 +497,33 @@ void BoshGatewayCore::OnRequest(HttpConnection* http)
         return;
     }
     session->Request(http, body);
+}
+
+void BoshGatewayCore::OnGone(HttpConnection* http)
+{
+    for (GatewaySession* session : qAsConst(m_sessions))
+        session->ConnectionGone(http);
+}
+
+void BoshGatewayCore::BoundUnlogged()
+{
+    const int bound = m_options.maxUnloggedSessions;
+    if (bound <= 0)
+        return;
+    for (;;) {
+        GatewaySession* oldest = nullptr;
+        int unlogged = 0;
+        for (GatewaySession* session : qAsConst(m_sessions)) {
+            if (session->LoggedIn())
+                continue;
+            ++unlogged;
+            if (!oldest || session->Created() < oldest->Created())
+                oldest = session;
+        }
+        if (unlogged < bound || !oldest)
+            return;
+        oldest->End();
+    }
 }
 
 void BoshGatewayCore::Remove(GatewaySession* session)

@@ -2,8 +2,11 @@
 // (ephemeral port) that speaks the simplified binding dialect and carries each session's stream
 // over a TCP link to the XMPP server, so the login, routing and offline delivery are the server's
 // own. It creates sessions (sid, authid = the stream id, `xmlns:stream`, inactivity), holds one
-// empty request up to `wait` seconds, serves requests in rid order, answers a terminate, and ends
-// a session, with its stream, that stays idle past its inactivity. Each creation opens a stream of
+// empty request up to `wait` seconds, serves requests in rid order within a window of `requests`
+// (a rid past it ends the session with item-not-found; a request waiting for its turn goes with
+// its connection), answers a terminate, and ends a session, with its stream, that stays idle past
+// its inactivity or does not log in within its login time; sessions without a login are bounded
+// in number. Each creation opens a stream of
 // its own: a session is the account's that logs in on its stream, whatever "from" its creation
 // named, and never takes over or ends another session (a client re-creating its session after an
 // expiry logs in again on the new stream). HTTP/1.1
@@ -41,6 +44,11 @@ struct BoshGatewayOptions
     QString path = QStringLiteral("/bosh");
     int inactivitySeconds = 60;  // given in the creation answer
     int holdMs = 10000;          // how long an empty request is held (the client's wait is 10 s)
+    // A session whose stream has not logged in this many milliseconds after its creation ends
+    // (0: never); of such sessions at most maxUnloggedSessions live at once, a further creation
+    // ending the oldest of them.
+    int loginTimeoutMs = 30000;
+    int maxUnloggedSessions = 128;
     bool record = true;          // keep the last kMaxRecorded requests for Requests and ExpectRequest
     QString certFile;            // PEM certificate (its chain after it) and key: HTTPS; empty: HTTP
     QString keyFile;

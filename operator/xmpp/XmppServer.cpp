@@ -2,6 +2,7 @@
 
 #include "operator/common/OperatorStore.h"
 #include "operator/common/PeerThread.h"
+#include "operator/common/UnloggedConnections.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppOfflineStore.h"
 #include "operator/xmpp/XmppServerModule.h"
@@ -102,7 +103,10 @@ class XmppServerLink;
 class XmppServerCore : public QTcpServer, public XmppServerContext
 {
 public:
-    XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+    XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner)
+    {
+        KeepAccepting(this);
+    }
 
     QString Domain() const override { return m_options.domain; }
     bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
@@ -150,6 +154,12 @@ public:
     void Route(XmppServerLink* from, XmlNode& stanza);
     void Refuse(XmppServerLink* from, const XmlNode& stanza, const char* code, const char* type,
                 const char* condition);
+    // What an account keeps at its server (its roster and private storage, and the vCard of its
+    // bare address) is read and changed by its owner only: an iq of that kind from another account
+    // goes no further, a request answered here on the account's behalf (forbidden; a vCard get:
+    // service-unavailable, as the server keeps none) and an answer (a forged roster result) dropped.
+    // True when it was taken.
+    bool AnswersForAccount(XmppServerLink* from, const XmlNode& iq, bool fullJid);
     // Room kept below the client's stanza limit for what the server adds to a stanza it routes.
     static constexpr qint64 kDeliveryMargin = 4 * 1024;
     void Online(XmppServerLink* link);
@@ -302,6 +312,8 @@ public:
         }
         ++m_core->m_pendingByPeer[m_peer];
         m_pending = true;
+        // And among the process's connections without a login, on every server and address.
+        m_unlogged = UnloggedConnections::Instance().Enter(this, [this] { Drop(); });
         return true;
     }
 
@@ -390,6 +402,8 @@ private:
         if (!m_pending)
             return;
         m_pending = false;
+        UnloggedConnections::Instance().Leave(m_unlogged);
+        m_unlogged = 0;
         auto it = m_core->m_pendingByPeer.find(m_peer);
         if (it != m_core->m_pendingByPeer.end() && --*it <= 0)
             m_core->m_pendingByPeer.erase(it);
@@ -501,6 +515,9 @@ private:
     {
         const QString local = stanza.LocalName();
         const QString ns = stanza.OwnNamespace();
+        if (m_account.isEmpty() && ((local == QLatin1String("starttls") && ns == kNsTls) ||
+                                    (local == QLatin1String("auth") && ns == kNsSasl)))
+            UnloggedConnections::Instance().Begin(m_unlogged);  // a login under way goes last
         if (local == QLatin1String("starttls") && ns == kNsTls) {
             if (!m_core->TlsAvailable() || Encrypted()) {
                 Send("<failure xmlns=\"urn:ietf:params:xml:ns:xmpp-tls\"/></stream:stream>");
@@ -540,6 +557,15 @@ private:
              condition + "/></failure>");
     }
 
+    // The bare JID a login names: a name without a domain is of this server's.
+    QString AccountJid(const QString& name) const
+    {
+        QString jid = BareJidOf(name);
+        if (!jid.contains('@'))
+            jid += '@' + m_core->m_options.domain;
+        return jid;
+    }
+
     void OnAuth(const XmlNode& auth)
     {
         const XmppServerOptions& o = m_core->m_options;
@@ -574,13 +600,18 @@ private:
             // authorization id NUL authentication id NUL password
             const QList<QByteArray> parts = decoded.split('\0');
             if (parts.size() == 3) {
-                QString jid = QString::fromUtf8(parts[1]).toLower();
-                if (!jid.contains('@'))
-                    jid += '@' + o.domain;
+                const QString jid = AccountJid(QString::fromUtf8(parts[1]));
                 const auto it = m_core->m_accounts.constFind(jid);
                 if (it != m_core->m_accounts.constEnd() && !it->password.isEmpty() &&
                     it->password == QString::fromUtf8(parts[2]))
                     account = jid;
+                // A login acts for its own account only: an authorization identity naming another
+                // is refused rather than ignored.
+                if (!account.isEmpty() && !parts[0].isEmpty() &&
+                    AccountJid(QString::fromUtf8(parts[0])) != account) {
+                    Fail("400", "invalid-authzid");
+                    return;
+                }
             }
         } else {
             Fail("400", "invalid-mechanism");
@@ -626,6 +657,7 @@ private:
     QString m_peer;
     std::vector<HeldPart> m_held;  // what was sent while the server held its answers
     bool m_pending = false;        // counted in m_core->m_pendingByPeer
+    quint64 m_unlogged = 0;        // its place among the process's connections without a login
     qint64 m_lastRead = 0;         // m_clock time of the last bytes received
     std::deque<std::pair<QString, QByteArray>> m_unacked;
     qint64 m_unackedBytes = 0;
@@ -819,6 +851,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                        "\"/>");
         return;
     }
+    if (kind == QLatin1String("iq") && target != from->Account() && m_accounts.contains(target) &&
+        AnswersForAccount(from, stanza, to.contains(QLatin1Char('/'))))
+        return;
     for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
         if (module->Route(*this, from, stanza))
             return;
@@ -889,6 +924,30 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }
+}
+
+bool XmppServerCore::AnswersForAccount(XmppServerLink* from, const XmlNode& iq, bool fullJid)
+{
+    QString ns;
+    for (const auto& child : iq.children) {
+        if (!child->IsText()) {
+            ns = child->OwnNamespace();
+            break;
+        }
+    }
+    const bool vcard = ns == QLatin1String("vcard-temp");
+    // A vCard asked of a client's own address is that client's to answer.
+    if (!(ns == QLatin1String("jabber:iq:roster") || ns == QLatin1String("jabber:iq:private") ||
+          (vcard && !fullJid)))
+        return false;
+    const QString type = iq.Attr(QStringLiteral("type"));
+    if (type == QLatin1String("get") || type == QLatin1String("set")) {
+        if (vcard && type == QLatin1String("get"))
+            Refuse(from, iq, "503", "cancel", "service-unavailable");  // no vCards are kept here
+        else
+            Refuse(from, iq, "403", "auth", "forbidden");
+    }
+    return true;
 }
 
 void XmppServerCore::Refuse(XmppServerLink* from, const XmlNode& stanza, const char* code, const char* type,

@@ -17,10 +17,13 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -29,6 +32,24 @@ namespace {
 const char kHeader[] =
     "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
     "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
+
+// The operator's process, started with the descriptor limits a case gives it (none: those of
+// the suite).
+class OperatorProcess : public QProcess
+{
+public:
+    rlim_t softDescriptors = 0;
+    rlim_t hardDescriptors = 0;
+
+protected:
+    void setupChildProcess() override
+    {
+        if (hardDescriptors == 0)
+            return;
+        const struct rlimit limit = {softDescriptors, hardDescriptors};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+};
 
 // The operator program on a fresh data folder, until it has printed "ready". With `settings`, a
 // first start makes the folder and the program runs again with them added to its accounts.json.
@@ -67,6 +88,19 @@ public:
         if (m_dir.isValid())
             Run();
     }
+    // Started with a desktop's small descriptor limits.
+    struct DescriptorLimits
+    {
+        rlim_t soft;
+        rlim_t hard;
+    };
+    explicit Operator(DescriptorLimits limits)
+    {
+        m_process.softDescriptors = limits.soft;
+        m_process.hardDescriptors = limits.hard;
+        if (m_dir.isValid())
+            Run();
+    }
     ~Operator() { End(); }
     bool Ready() const { return m_out.contains("ready\n"); }
     quint16 Port(const char* server) const
@@ -78,7 +112,7 @@ public:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    OperatorProcess m_process;
     QByteArray m_out;
 
 private:
@@ -672,4 +706,127 @@ TEST(MirelOperator, IdleConnectionsOfOneProgramShutNobodyOut)
     const qint64 after = ResidentBytes(op.m_process.processId());
     if (kResidentMemoryIsTheProgramsOwn)
         EXPECT_LT(after - before, 80 * 1024 * 1024) << before << " -> " << after;
+}
+
+// What a large request body took goes back once it is answered: a 3 MB document read whole by each
+// of four servers leaves the operator's memory where it was, not some 10 MB higher for each server
+// thread that read one.
+TEST(MirelOperator, WhatALargeBodyTookGoesBackOnceItIsAnswered)
+{
+    Operator op(Operator::MeasuredMemory{});
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    const QByteArray text(3 * 1024 * 1024, 'x');
+    struct Target
+    {
+        const char* server;
+        QByteArray head;
+        QByteArray body;
+    };
+    const Target targets[] = {
+        {"auth", "POST /quelor/login.do HTTP/1.1\r\n", "<root><user>" + text + "</user></root>"},
+        {"portal", "POST /Portal/servlet/getGroupTreeServlet HTTP/1.1\r\n" + kAliceCredentials,
+         "<root><a>" + text + "</a></root>"},
+        {"microblog", "POST /servlet/BindMBlogAccount HTTP/1.1\r\n", "<root><a>" + text + "</a></root>"},
+        {"cab", "POST /v1/profiles/get/multi HTTP/1.1\r\n" + kAliceCredentials, "[\"" + text + "\"]"},
+    };
+    // Each server has answered once before.
+    for (const Target& target : targets)
+        ASSERT_TRUE(SecureRequest(op, target.server, target.head, "<root/>").startsWith("HTTP/1.1 "));
+    const qint64 before = ResidentBytes(op.m_process.processId());
+    ASSERT_GT(before, 0);
+    for (const Target& target : targets) {
+        const QByteArray answer = SecureRequest(op, target.server, target.head, target.body);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 ")) << target.server << answer.left(80).constData();
+    }
+    QThread::msleep(200);
+    const qint64 after = ResidentBytes(op.m_process.processId());
+    if (kResidentMemoryIsTheProgramsOwn)
+        EXPECT_LT(after - before, 8 * 1024 * 1024) << before << " -> " << after;
+}
+
+// At a desktop's descriptor limits the operator takes the hard limit, and the connections without
+// a login of one program from eight loopback addresses (XMPP links and HTTP connections, more
+// than the limit together) shut no user out: a client quiet in the middle of its login finishes
+// it, and a fresh login on the authentication and XMPP servers gets through at once, as the
+// oldest of the others make room.
+TEST(MirelOperator, ConnectionsWithoutALoginFromManyAddressesLeaveRoomForARealLogin)
+{
+    // The suite holds more than the operator's limit.
+    struct rlimit own;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    own.rlim_cur = own.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    ASSERT_GE(own.rlim_cur, rlim_t(1000));
+
+    Operator op(Operator::DescriptorLimits{256, 512});
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(op.m_process.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression("Max open files +512 +512 ").match(QString::fromLatin1(limits.readAll())).hasMatch());
+
+    // A real client has its TLS up and is quiet before it logs in.
+    QSslSocket real;
+    real.connectToHost("127.0.0.1", op.Port("xmpp"));
+    ASSERT_TRUE(real.waitForConnected(5000));
+    QByteArray in;
+    const auto readUntil = [&](const QByteArray& part) {
+        while (!in.contains(part) && real.waitForReadyRead(5000))
+            in += real.readAll();
+        return in.contains(part);
+    };
+    real.write(kHeader);
+    ASSERT_TRUE(readUntil("starttls="));
+    real.write("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+    ASSERT_TRUE(readUntil("<proceed"));
+    in.clear();
+    QSslConfiguration tls = real.sslConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    real.setSslConfiguration(tls);
+    real.startClientEncryption();
+    ASSERT_TRUE(real.waitForEncrypted(5000));
+    real.write(kHeader);
+    ASSERT_TRUE(readUntil("version=\"1.0\""));
+
+    const qint64 before = ResidentBytes(op.m_process.processId());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    bool refused = false;  // once the operator takes no more, the others are not waited for
+    for (int address = 1; address <= 8; ++address) {
+        const auto hold = [&](const char* server, int count) {
+            for (int i = 0; i < count; ++i) {
+                held.push_back(std::make_unique<QTcpSocket>());
+                held.back()->bind(QHostAddress(QStringLiteral("127.0.7.%1").arg(address)));
+                held.back()->connectToHost("127.0.0.1", op.Port(server));
+                refused = !held.back()->waitForConnected(refused ? 0 : 1000) || refused;
+            }
+        };
+        hold("xmpp", 65);
+        hold("auth", 20);
+        hold("upload", 20);
+    }
+    QThread::msleep(1500);
+    ASSERT_EQ(op.m_process.state(), QProcess::Running);
+
+    QElapsedTimer timer;
+    timer.start();
+    real.write("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
+               (QByteArray(1, '\0') + "alice" + QByteArray(1, '\0') + "alice-password").toBase64() + "</auth>");
+    EXPECT_TRUE(readUntil("<success")) << in.constData();
+
+    const QByteArray login =
+        SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n",
+                      "<root><user>alice</user><random>r1</random><secinfo>x</secinfo></root>");
+    EXPECT_TRUE(login.startsWith("HTTP/1.1 200 ")) << login.constData();
+    Link bob(op.Port("xmpp"), "bob", "bob-password");
+    EXPECT_TRUE(bob.LoggedIn());
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    int open = 0;
+    for (const auto& socket : held) {
+        socket->waitForReadyRead(0);
+        open += socket->state() == QAbstractSocket::ConnectedState;
+    }
+    EXPECT_LE(open, 256) << "of " << held.size() << " held";
+    const qint64 after = ResidentBytes(op.m_process.processId());
+    std::printf("operator %lld -> %lld bytes, %d of %d held connections open\n", static_cast<long long>(before),
+                static_cast<long long>(after), open, static_cast<int>(held.size()));
 }

@@ -1,7 +1,10 @@
 // The HTTP binding gateway in front of the XMPP server, spoken to with raw HTTP: a session belongs
 // to the account that logs in on its own stream, so a creation naming another account's JID gets a
-// stream of its own, sends nothing in that account's name, and leaves the account's session alone.
+// stream of its own, sends nothing in that account's name, and leaves the account's session alone;
+// an abandoned session ends with its stream, a rid outside the window ends its session at once,
+// and sessions that never log in are bounded in number and time.
 #include "operator/xmpp/BoshGateway.h"
+#include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/operator/xmpp/RawLink.h"
 
@@ -9,7 +12,11 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpSocket>
+
+#include <memory>
+#include <vector>
 
 using namespace mirelpeers;
 using xmpptest::Raw;
@@ -70,11 +77,15 @@ public:
     }
     const QByteArray& Sid() const { return m_sid; }
     QByteArray AuthId() const { return AttrOf(m_created, "authid"); }
-    QByteArray Send(const QByteArray& text)
+    const QByteArray& Created() const { return m_created; }
+    QByteArray Send(const QByteArray& text) { return SendAt(++m_rid, text); }
+    // A request with a rid of the caller's choice (the session's count unchanged).
+    QByteArray SendAt(quint64 rid, const QByteArray& text)
     {
-        return Post(m_port, "<body sid='" + m_sid + "' rid='" + QByteArray::number(++m_rid) + "' xmlns='" +
-                                kNsBind + "'>" + text + "</body>");
+        return Post(m_port, "<body sid='" + m_sid + "' rid='" + QByteArray::number(rid) + "' xmlns='" + kNsBind +
+                                "'>" + text + "</body>");
     }
+    quint64 Rid() const { return m_rid; }
     // Polls until an answer holds `part` or the session ended; everything answered meanwhile.
     QByteArray SendUntil(const QByteArray& text, const QByteArray& part)
     {
@@ -138,4 +149,129 @@ TEST(BoshGateway, ACreationNamingAnotherAccountNeitherSpeaksForItNorEndsItsSessi
     EXPECT_TRUE(bobGot.contains("<body>mine</body>")) << bobGot.constData();
     EXPECT_FALSE(bobGot.contains("borrowed")) << bobGot.constData();
     EXPECT_TRUE(server.OnlineAccounts().contains("alice@mirel.test"));
+}
+
+namespace {
+
+struct Binding
+{
+    explicit Binding(const BoshGatewayOptions& options = BoshGatewayOptions())
+    {
+        XmppServerOptions o;
+        o.starttls = "";
+        started = server.Start(o);
+        auto presence = std::make_shared<PresenceModule>();
+        presence->SetFriendshipSource([](const QString&, const QString&) { return true; });
+        server.AddModule(presence);
+        server.AddAccount({"alice@mirel.test", "pw-a", ""});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        BoshGatewayOptions g = options;
+        g.xmppPort = server.Port();
+        g.holdMs = 200;
+        started = started && gateway.Start(g);
+    }
+    bool started = false;
+    XmppServer server;
+    BoshGateway gateway;
+};
+
+}  // namespace
+
+// A client that goes away without a terminate leaves a session that ends at its inactivity: its
+// friends see it go offline, and its sid is unknown from then on.
+TEST(BoshGateway, AnAbandonedSessionEndsAndItsAccountGoesOfflineToFriends)
+{
+    BoshGatewayOptions g;
+    g.inactivitySeconds = 1;
+    Binding binding(g);
+    ASSERT_TRUE(binding.started);
+    Raw bob(binding.server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+    bob.Send("<presence/>");
+    BoshClient alice(binding.gateway.Port(), "alice@mirel.test/pc");
+    ASSERT_TRUE(alice.SendUntil(Plain("alice", "pw-a"), "<success").contains("<success"));
+    alice.Send("<presence><show>online</show></presence>");
+    ASSERT_TRUE(bob.ReadUntil("<show>online</show>").contains("from=\"alice@mirel.test\""));
+
+    // Alice's program is gone: no more requests.
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray gone = bob.ReadUntil("type=\"unavailable\"");
+    EXPECT_TRUE(gone.contains("<presence type=\"unavailable\" from=\"alice@mirel.test\"/>")) << gone.constData();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(binding.gateway.Sessions(), 0);
+    EXPECT_FALSE(binding.server.OnlineAccounts().contains("alice@mirel.test"));
+    const QByteArray late = alice.Send(QByteArray());
+    EXPECT_TRUE(late.contains("type='terminate'") && late.contains("condition='item-not-found'"))
+        << late.constData();
+}
+
+// A session serves its requests in rid order within its window: one rid ahead waits for the one
+// before it, one past the window (49 ahead, with a large body) ends the session at once with
+// item-not-found, nothing kept of it.
+TEST(BoshGateway, ARidOutsideTheWindowEndsTheSessionAtOnce)
+{
+    Binding binding;
+    ASSERT_TRUE(binding.started);
+    BoshClient alice(binding.gateway.Port(), "alice@mirel.test/pc");
+    ASSERT_TRUE(alice.SendUntil(Plain("alice", "pw-a"), "<success").contains("<success"));
+    EXPECT_TRUE(alice.Created().contains("requests='2'")) << alice.Created().constData();
+
+    // The next but one waits for the next, then both are served in order.
+    QByteArray early;
+    const quint64 next = alice.Rid() + 1;
+    QThread* ahead = QThread::create([&] {
+        early = alice.SendAt(next + 1, "<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    });
+    ahead->start();
+    QThread::msleep(300);
+    const QByteArray first = alice.SendAt(next, "<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    ahead->wait();
+    delete ahead;
+    EXPECT_FALSE(first.contains("terminate")) << first.constData();
+    EXPECT_FALSE(early.contains("terminate")) << early.constData();
+    EXPECT_EQ(binding.gateway.Sessions(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray far = alice.SendAt(next + 50, "<message to='bob@mirel.test'><body>" + QByteArray(900 * 1024, 'x') +
+                                                       "</body></message>");
+    EXPECT_TRUE(far.contains("type='terminate'") && far.contains("condition='item-not-found'")) << far.left(200).constData();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(binding.gateway.Sessions(), 0);
+    const QByteArray after = alice.SendAt(next + 2, QByteArray());
+    EXPECT_TRUE(after.contains("condition='item-not-found'")) << after.constData();
+}
+
+// Sessions that never log in have their login time and a bound in number: one more ends the
+// oldest of them, and past the time none is left, while a session that logged in stays.
+TEST(BoshGateway, SessionsThatNeverLogInAreBoundedInNumberAndTime)
+{
+    BoshGatewayOptions g;
+    g.loginTimeoutMs = 1500;
+    g.maxUnloggedSessions = 3;
+    Binding binding(g);
+    ASSERT_TRUE(binding.started);
+    BoshClient alice(binding.gateway.Port(), "alice@mirel.test/pc");
+    ASSERT_TRUE(alice.SendUntil(Plain("alice", "pw-a"), "<success").contains("<success"));
+    std::vector<std::unique_ptr<BoshClient>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.emplace_back(new BoshClient(binding.gateway.Port(), "x@mirel.test"));
+        ASSERT_FALSE(idle.back()->Sid().isEmpty());
+    }
+    EXPECT_EQ(binding.gateway.Sessions(), 4);  // alice's and three without a login
+    EXPECT_TRUE(idle[0]->Send(QByteArray()).contains("condition='item-not-found'"));
+    EXPECT_FALSE(idle[3]->Send(QByteArray()).contains("terminate"));
+
+    QElapsedTimer clock;
+    clock.start();
+    while (binding.gateway.Sessions() > 1 && clock.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(binding.gateway.Sessions(), 1);
+    EXPECT_GT(clock.elapsed(), 500);
+    EXPECT_TRUE(idle[3]->Send(QByteArray()).contains("condition='item-not-found'"));
+    const QByteArray hers =
+        alice.SendUntil("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>", "id=\"p1\"");
+    EXPECT_TRUE(hers.contains("id=\"p1\"")) << hers.constData();
+    EXPECT_FALSE(hers.contains("terminate")) << hers.constData();
 }

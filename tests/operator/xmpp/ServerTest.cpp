@@ -100,6 +100,99 @@ TEST_F(Server, PlainLoginAndTakeOver)
     EXPECT_TRUE(second.ReadUntil("service-unavailable").contains("id=\"o1\""));
 }
 
+// A PLAIN login acts for the account it authenticates only: an authorization identity naming
+// another account is refused, one naming the same account (in any form) or none logs in.
+TEST_F(Server, APlainLoginWithAnotherAccountsAuthorizationIdentityIsRefused)
+{
+    struct Case
+    {
+        QByteArray authzid;
+        bool logsIn;
+    };
+    for (const Case& c : {Case{"", true}, Case{"bob", true}, Case{"Bob@mirel.test", true},
+                          Case{"alice", false}, Case{"alice@mirel.test", false}}) {
+        SCOPED_TRACE(c.authzid.constData());
+        Raw link(server.Port());
+        link.Send(kHeader);
+        link.ReadUntil("version=\"1.0\">");
+        link.Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
+                  (c.authzid + QByteArray(1, '\0') + "bob" + QByteArray(1, '\0') + "pw-b").toBase64() +
+                  "</auth>");
+        const QByteArray answer = link.ReadUntil(c.logsIn ? "<success" : "</failure>");
+        if (c.logsIn) {
+            EXPECT_TRUE(answer.contains("<success")) << answer.constData();
+        } else {
+            EXPECT_TRUE(answer.contains("<invalid-authzid/></failure>")) << answer.constData();
+            EXPECT_FALSE(answer.contains("<success")) << answer.constData();
+            // The link is still without a login.
+            link.Send("<iq type='get' id='x'><ping xmlns='urn:xmpp:ping'/></iq>");
+            EXPECT_TRUE(link.ReadUntil("</stream:error>").contains("<stream:error><not-authorized"));
+        }
+    }
+}
+
+// What an account keeps at its server is asked of the server, never of another account's client:
+// bob's requests for alice's roster, private storage and vCard are answered by the server on her
+// behalf and reach none of her links, a roster result he forges is dropped, and what a client may
+// answer itself (a vCard asked of its full address, any other request) still reaches it.
+TEST_F(Server, RequestsForAnotherAccountsDataAreAnsweredByTheServerNotPassedOn)
+{
+    Raw alice(server.Port()), bob(server.Port());
+    LogInBoth(alice, bob);
+    struct Case
+    {
+        const char* id;
+        QByteArray iq;
+        const char* answer;  // the error condition bob gets; empty: none
+    };
+    const Case cases[] = {
+        {"r1", "<iq type='get' id='r1' to='alice@mirel.test'><query xmlns='jabber:iq:roster'/></iq>",
+         "forbidden"},
+        {"r2",
+         "<iq type='set' id='r2' to='alice@mirel.test'><query xmlns='jabber:iq:roster'>"
+         "<item jid='eve@mirel.test' subscription='both'/></query></iq>",
+         "forbidden"},
+        {"r3",
+         "<iq type='set' id='r3' to='alice@mirel.test/pc'><query xmlns='jabber:iq:roster'>"
+         "<item jid='eve@mirel.test'/></query></iq>",
+         "forbidden"},
+        {"p1",
+         "<iq type='get' id='p1' to='alice@mirel.test'><query xmlns='jabber:iq:private'>"
+         "<storage xmlns='storage:bookmarks'/></query></iq>",
+         "forbidden"},
+        {"v1", "<iq type='get' id='v1' to='alice@mirel.test'><vCard xmlns='vcard-temp'/></iq>",
+         "service-unavailable"},
+        {"v2", "<iq type='set' id='v2' to='alice@mirel.test'><vCard xmlns='vcard-temp'><FN>x</FN></vCard></iq>",
+         "forbidden"},
+        {"f1", "<iq type='result' id='f1' to='alice@mirel.test'><query xmlns='jabber:iq:roster'/></iq>", ""},
+    };
+    QByteArray sent;
+    for (const Case& c : cases)
+        sent += c.iq;
+    bob.Send(sent + "<iq type='get' id='own1' to='alice@mirel.test/pc'><vCard xmlns='vcard-temp'/></iq>"
+                    "<iq type='get' id='own2' to='alice@mirel.test'><q xmlns='urn:x'/></iq>"
+                    "<iq type='get' id='done'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray bobGot = bob.ReadUntil("id=\"done\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int at = bobGot.indexOf(QByteArray("id=\"") + c.id + "\"");
+        if (*c.answer == 0) {
+            EXPECT_LT(at, 0) << bobGot.constData();
+            continue;
+        }
+        ASSERT_GE(at, 0) << bobGot.constData();
+        const QByteArray reply = bobGot.mid(bobGot.lastIndexOf("<iq", at), 400);
+        EXPECT_TRUE(reply.contains("type=\"error\"")) << reply.constData();
+        EXPECT_TRUE(reply.contains(QByteArray("<") + c.answer)) << reply.constData();
+        EXPECT_TRUE(reply.contains("from=\"alice@mirel.test")) << reply.constData();
+    }
+    const QByteArray aliceGot = alice.ReadUntil("id=\"own2\"");
+    EXPECT_TRUE(aliceGot.contains("id=\"own1\"")) << aliceGot.constData();
+    EXPECT_TRUE(aliceGot.contains("id=\"own2\"")) << aliceGot.constData();
+    for (const Case& c : cases)
+        EXPECT_FALSE(aliceGot.contains(QByteArray("id=\"") + c.id + "\"")) << c.id << aliceGot.constData();
+}
+
 TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
 {
     Raw alice(server.Port()), bob(server.Port());
