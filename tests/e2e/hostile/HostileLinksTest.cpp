@@ -34,8 +34,9 @@ struct Link
     QString attributes, href, shown;
 };
 
-// The links of copied HTML: their attributes, targets and shown texts (tags stripped).
-QList<Link> Links(const QString& html)
+// The web links of copied HTML (the view's own share links left out): their attributes, targets
+// and shown texts (tags stripped).
+QList<Link> WebLinks(const QString& html)
 {
     static const QRegularExpression anchor("<a\\s([^>]*)>(.*?)</a>",
                                            QRegularExpression::DotMatchesEverythingOption);
@@ -45,8 +46,9 @@ QList<Link> Links(const QString& html)
     for (auto it = anchor.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString attributes = m.captured(1);
-        links << Link{attributes, href.match(attributes).captured(1).replace("&amp;", "&"),
-                      QString(m.captured(2)).remove(tag).replace("&amp;", "&")};
+        const QString target = href.match(attributes).captured(1).replace("&amp;", "&");
+        if (target.startsWith("http", Qt::CaseInsensitive))
+            links << Link{attributes, target, QString(m.captured(2)).remove(tag).replace("&amp;", "&")};
     }
     return links;
 }
@@ -88,7 +90,7 @@ TEST_F(HostileLinks, ALinkReadsAsWhereItLeadsWhateverDirectionControlsSurroundIt
                  "\"><body>" + text.toHtmlEscaped().toUtf8() + "</body></message>");
     QList<Link> links;
     const auto copy = e2e::WaitCopy(*alice, chat, [&](const QString& shown, const QString& html) {
-        links = Links(html);
+        links = WebLinks(html);
         return shown.contains("login at") && shown.contains("or at") && links.size() >= 2;
     });
     ASSERT_EQ(links.size(), 2) << copy.second.toStdString();
