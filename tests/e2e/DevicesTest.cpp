@@ -248,6 +248,42 @@ TEST_F(Devices, BobsLoginOpensTheMiniPortalAndAlicesVideoButtonTheSyntheticCamer
     EXPECT_TRUE(Showing(*alice, U("请检测您的视频设备是否可用！"), 1000).role.isEmpty());
 }
 
+// With the synthetic camera and no microphone a video recording cannot start: the window says why
+// and goes back to its preview with the start button, and no empty video stays in her folder.
+TEST_F(Devices, WithoutAMicrophoneARefusedVideoRecordingSaysWhyAndTheWindowRecordsNoFile)
+{
+    if (!NoSoundCard())
+        GTEST_SKIP() << "this machine has a sound device";
+    qputenv("MIREL_VIDEO_DEVICE", "synthetic");
+    ASSERT_NO_FATAL_FAILURE(AliceLogsInWithoutSound());
+    qunsetenv("MIREL_VIDEO_DEVICE");
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, InWindow(*alice, chat, e2e::Tip(U("发送视频"))));
+    const auto startButton = [&](int ms) {
+        return InWindow(
+            *alice, chat,
+            [](const Node& n) {
+                return n.role == "push button" && n.name == U("开始录制") && n.Has("enabled");
+            },
+            ms);
+    };
+    for (int round = 0; round < 2; ++round) {
+        const Node record = startButton(20000);
+        ASSERT_FALSE(record.role.isEmpty()) << "round " << round << "\n"
+                                            << e2e::Describe(alice->Tree()).toStdString();
+        Press(*alice, record);
+        const Node box = Showing(*alice, U("视频录制失败，请检测您的音频设备是否可用！"));
+        ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Confirm(*alice, box));
+        // The window is as before: the start button again, no countdown and no stop button.
+        EXPECT_FALSE(startButton(10000).role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        EXPECT_TRUE(Showing(*alice, U("剩余60秒"), 500).role.isEmpty());
+        EXPECT_TRUE(InWindow(*alice, chat, e2e::Role("push button", U("停止录制")), 500).role.isEmpty());
+    }
+    EXPECT_EQ(QDir(alice->UserFolder() + "Video").entryList({"*.mp4"}, QDir::Files), QStringList());
+}
+
 TEST_F(Devices, TheUpdateItemTheAboutBoxAndTheMiniPortalTellWhatTheyFound)
 {
     // Nobody answers at the version server's address, and there is no updater and no companion

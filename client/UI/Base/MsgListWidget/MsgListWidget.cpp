@@ -571,9 +571,11 @@ QString MsgListWidget::notifyHtml(const QString& body, const QString& time, cons
     const QString html = readTemplateFile(QString::fromLatin1(kNotifyPath));
     // The notice's text comes from outside: it goes in as text, never as markup, and no longer than
     // a view lays out of a message.
+    // The part first: the mark of what is left out depends on what it cut.
     int leftOut = 0;
-    const QString shown = BreakLongRuns(ShownTextPart(body, &leftOut).toHtmlEscaped()) +
-                          (leftOut > 0 ? QStringLiteral("……") : QString());
+    const QString part = ShownTextPart(body, &leftOut);
+    const QString shown =
+        BreakLongRuns(part.toHtmlEscaped()) + (leftOut > 0 ? QStringLiteral("……") : QString());
     const QString filled = QStringLiteral("%1----%2").arg(shown, time.toHtmlEscaped());
     QRegExp rx(QStringLiteral("@BODY@.*@TIME@"));
     QString out;

@@ -408,6 +408,10 @@ void MsgListWidget::updateProgressElements()
 
 void MsgListWidget::startAudioProgress(const QString& messageId)
 {
+    // Another clip's row still shown playing (its stop came after this start, or not at all) goes
+    // back to rest first; left alone it would keep its last second frozen.
+    if (!playingAudioId.isEmpty() && playingAudioId != messageId)
+        stopAudioProgress();
     playedSeconds = 0;
     playingAudioId = messageId;
     QWebElement total;

@@ -314,10 +314,16 @@ QString LinkifyUrls(const QString& text)
         "((ftp://|http://|https://)[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z:]+[#0-9a-zA-Z;,/"
         "?:@&=+$\\.\\-_!~*'()%]*)"
         "|(www\\.[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z]+[#0-9a-zA-Z;,/?:@&=+$\\.\\-_!~*'()%]*)"));
+    // A link reads left to right, isolated from the direction controls of the text around it: an
+    // override the text left open before it would otherwise turn the address around, and the link
+    // would read as another one than it leads to. The pattern takes no direction control into an
+    // address, so what the link shows is its target (without "http://" for "www.").
     static const QString wwwLink = QStringLiteral(
-        "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"http://%2\">%2</a>");
+        "%1<a onfocus=\"this.blur()\" target=\"_blank\" dir=\"ltr\" "
+        "style=\"color:#508ecd;unicode-bidi:isolate;\" href=\"http://%2\">%2</a>");
     static const QString link = QStringLiteral(
-        "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"%2\">%2</a>");
+        "%1<a onfocus=\"this.blur()\" target=\"_blank\" dir=\"ltr\" "
+        "style=\"color:#508ecd;unicode-bidi:isolate;\" href=\"%2\">%2</a>");
     // The text is escaped markup: an address ends where an escaped quote, angle bracket or other
     // entity begins (an escaped ampersand stays, it belongs to a query).
     static const QRegularExpression escapedMarkup(QStringLiteral("&(?!amp;)#?[0-9a-zA-Z]+;"));

@@ -66,7 +66,9 @@ void EmotionImgToCodeOne(QString& html, const QString& tag);
 // codes (others stay), every other picture tag is removed and its path collected ("&amp;" read as
 // "&"). pictures holds one empty text when there was none.
 void ExtractInsertedImages(const QString& html, QString& cleaned, QStringList& pictures);
-// ftp, http and https addresses and "www." addresses become links (the latter with "http://").
+// ftp, http and https addresses and "www." addresses become links (the latter with "http://"),
+// each shown left to right and isolated from the direction controls around it; a direction control
+// ends an address.
 QString LinkifyUrls(const QString& text);
 // Mentions "@" name (at most 20 characters) "<" digits ">" become "mirel:" links; the rest is
 // escaped and passed through ReplaceEmotionCodes with links. plain receives the input without the

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -222,9 +223,11 @@ void VideoWidget::onClickedButtonGroup_0(int id)
             updatePlayButton();
             break;
         case 1:
-            onClickStartRecordButton();
-            m_iState = 3;
-            updatePlayButton();
+            // A refused start leaves the window as it was before, its preview started again.
+            if (onClickStartRecordButton()) {
+                m_iState = 3;
+                updatePlayButton();
+            }
             break;
         case 2:
             onClickPauseRecordButton();
@@ -279,7 +282,7 @@ int VideoWidget::startPreviewVideo()
     return -1;
 }
 
-void VideoWidget::onClickStartRecordButton()
+bool VideoWidget::onClickStartRecordButton()
 {
     m_pUi->pushButtonPaseRecord->show();
     m_pUi->pushButtonPaseRecord->setEnabled(false);
@@ -290,19 +293,45 @@ void VideoWidget::onClickStartRecordButton()
     m_pUi->InfoLabel->setText(Text("剩余60秒"));
     // The preview gives the camera and the window to the recording.
     releaseVideoWindow();
-    startRecordVideo();
+    const int refused = startRecordVideo();
+    if (refused == 0)
+        return true;
+    // Nothing records, and no start report will come: the window shows its preview and the start
+    // button again, and says why.
+    m_pUi->pushButtonPaseRecord->hide();
+    m_pUi->InfoLabel->clear();
+    m_pUi->InfoLabel->hide();
+    m_pUi->pushButtonStartRecord->show();
+    startPreviewVideo();
+    Services()->ShowMessage(this, Text("提示"), RecordRefusalText(refused), 1);
+    return false;
 }
 
-void VideoWidget::startRecordVideo()
+QString VideoWidget::RecordRefusalText(int code)
+{
+    // The sound layer's codes: it cannot start (1515) or open its stream (1516), as without a
+    // microphone; the others are the camera's, its preview's or an encoder's.
+    if (code == 1515 || code == 1516)
+        return Text("视频录制失败，请检测您的音频设备是否可用！");
+    return Text("视频录制失败，请检测您的视频设备是否可用！");
+}
+
+int VideoWidget::startRecordVideo()
 {
     emit signalStartRecodVedio();
     m_strLocalId = CreateUuidString();
     m_strRecordFile = GetVideoRecordPath() + m_strLocalId + QStringLiteral(".mp4");
     const QWidget* area = m_pUi->videoWidget;
-    // A refused recording reports no start, so the countdown never starts.
-    Services()->MediaRecordStart(3, m_strRecordFile, videoWindowId(), area->x(), area->y(), area->width(),
-                                 area->height());
     m_iRemainSeconds = 60;
+    const int started = Services()->MediaRecordStart(3, m_strRecordFile, videoWindowId(), area->x(),
+                                                     area->y(), area->width(), area->height());
+    if (started != 0) {
+        // What a refused start left of the file (it was made for this recording, so nobody else's)
+        // goes, and no later report is taken for it.
+        QFile::remove(m_strRecordFile);
+        m_strRecordFile.clear();
+    }
+    return started;
 }
 
 void VideoWidget::slotMediaRecordStatus(int status, const QString& file)

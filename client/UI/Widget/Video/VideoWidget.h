@@ -107,7 +107,8 @@ public slots:
     int initRecordMode();
     void onClickPlayVideoButton();
     void onClickPlayStopButton();
-    void onClickStartRecordButton();
+    // Starts a recording; false when it was refused, the window then as it was before.
+    bool onClickStartRecordButton();
     void onClickPauseRecordButton();
     void onClickSendRecordButton();
     void onClickRestartRecordButton();
@@ -115,7 +116,10 @@ public slots:
     QString GetSnapShootPath();
     int startPreviewVideo();
     void startPlayVideo();
-    void startRecordVideo();
+    // 0 when the recording started, else the media layer's refusal code.
+    int startRecordVideo();
+    // What the window says of a refused start with the media layer's code.
+    static QString RecordRefusalText(int code);
     void slotMediaPlayingProgress(const QString& file, int progress, int total, int level);
     void slotMediaRecordStatus(int status, const QString& file);
     void slotMediaEvent(int event, int type, const QString& text);

@@ -35,6 +35,7 @@ bool TmxWavDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64_t)
         TmxWavDrain(&m_context, EndReached());
         return false;
     }
+    m_context.sourceSize = m_totalSize;
     if (TmxWavInput(&m_context, data, length, EndReached()) == kTmxWavBadHeader && m_notify)
         m_notify->OnDemuxError(4095);
     return true;

@@ -88,6 +88,11 @@ bool UsableFormat(TmxWavContext* c)
         return false;
     c->chunkSize = static_cast<int32_t>(size);
     if (h.dataSize != 0 && h.dataSize != kDataUnknown) {
+        // A header may state more samples than the source holds (10 hours for 2 seconds): the
+        // clip ends where its samples end, so the stated size is bounded by the source's.
+        if (c->sourceSize > 0)
+            c->header.dataSize = static_cast<uint32_t>(
+                std::min<int64_t>(h.dataSize, std::max<int64_t>(0, c->sourceSize - h.dataOffset)));
         // In ms, not whole seconds: a duration cut to the second would end playback up to a
         // second early (the engine stops its clock at the duration).
         c->durationMs =

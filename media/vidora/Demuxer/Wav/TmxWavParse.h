@@ -38,7 +38,7 @@ struct TmxWavContext
     int32_t write;
     int32_t chunkMs;
     int32_t chunkSize;   // bytes per chunk, a whole number of sample frames
-    int32_t durationMs;  // whole seconds of the data chunk, 0 when its size is not stated
+    int32_t durationMs;  // ms of the data chunk, 0 when its size is not stated
     bool riffSeen;
     bool fmtSeen;
     bool headerParsed;
@@ -47,6 +47,7 @@ struct TmxWavContext
     int64_t walk;        // file offset of the next chunk header while the header is read
     int64_t skip;        // bytes still to drop of a chunk larger than what was buffered
     int64_t dataLeft;    // sample bytes still to come, -1 when the data size is not stated
+    int64_t sourceSize;  // bytes of the whole source, 0 when not known; set by the caller
     TmxWavChunkFn onChunk;
     void* user;
 };

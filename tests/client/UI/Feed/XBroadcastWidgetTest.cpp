@@ -1,5 +1,6 @@
 // The feed list page: which page requests go out and when, where fetched and own feeds go in the
 // list, the answers to deletions, comments and forwards, and the relative-time refresh.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/XBroadcastWidget.h"
@@ -284,15 +285,19 @@ TEST_F(XBroadcastWidgetTest, TimesAreRefreshedWhileHidden)
     list << Feed("1", "amy", "Amy", "x") << Feed("2", "amy", "Amy", "y");
     page->slot_GetRecvFeedResponse(0, list);
     QList<QLabel*> labels;
+    QStringList times;
     for (QWidget* item : page->listWidget()->getItems()) {
         labels << Child<QLabel>(item, "labelTime");
         labels.last()->setText("stale");
+        times << static_cast<BroadcastItem*>(item)->getFeed().GetOwnPart().GetFeedTime();
     }
     page->refreshTimer()->start(20);
     ASSERT_FALSE(page->isVisible());
+    // Each label comes to read what the time rules say of its feed's time at this moment: a minute
+    // ago, or "1天前" once midnight has passed since.
     const auto refreshed = [&] {
-        for (QLabel* label : labels) {
-            if (label->text() != QStringLiteral("1分钟前"))
+        for (int i = 0; i < labels.size(); ++i) {
+            if (labels[i]->text() != FormatRelativeTime(times[i]))
                 return false;
         }
         return true;

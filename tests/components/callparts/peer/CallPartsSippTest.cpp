@@ -369,24 +369,51 @@ TEST_F(CallPartsSippTest, NewInvitesFromAnotherAddressOrWithoutACommonCodecAreRe
     EXPECT_EQ(NoteLog::Instance().Count(4102), 0);
 }
 
-TEST_F(CallPartsSippTest, RequestsWithinACallFromAnotherAddressNeitherEndNorMoveIt)
+// The proxy's INVITE for bob (branch z9hG4bKcall, tag "caller") under `callId`, sent to callsig
+// on `port`.
+void ProxyInvite(RawSip& proxy, int port, const std::string& callId)
 {
-    const int port = FreePort();
-    RawSip proxy("127.0.0.1");
-    ASSERT_TRUE(m_host.Configure(port, proxy.port));
     const std::string sdp =
         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
         "m=audio 40000 RTP/AVP 0\r\n";
-    // The proxy brings a call, which is answered.
     const std::string invite = "INVITE sip:bob@127.0.0.1:" + std::to_string(port) +
                                " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(proxy.port) +
                                ";branch=z9hG4bKcall\r\nFrom: <sip:carol@mirel.test>;tag=caller\r\n"
-                               "To: <sip:bob@127.0.0.1>\r\nCall-ID: held@test\r\nCSeq: 1 INVITE\r\n"
+                               "To: <sip:bob@127.0.0.1>\r\nCall-ID: " +
+                               callId +
+                               "\r\nCSeq: 1 INVITE\r\n"
                                "Contact: <sip:carol@127.0.0.1:" +
                                std::to_string(proxy.port) +
                                ">\r\nMax-Forwards: 70\r\nContent-Type: application/sdp\r\nContent-Length: " +
                                std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
     proxy.SendTo(port, invite.data(), invite.size());
+}
+
+// A CANCEL from `sender` of the proxy's INVITE under `callId` (same branch, Call-ID and CSeq
+// number); the status of the answer to it.
+int CancelInvite(RawSip& sender, int port, const std::string& callId)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(sender.port);
+    const std::string cancel = "CANCEL sip:bob@127.0.0.1:" + std::to_string(port) +
+                               " SIP/2.0\r\nVia: SIP/2.0/UDP " + host +
+                               ";branch=z9hG4bKcall\r\nFrom: <sip:carol@mirel.test>;tag=caller\r\n"
+                               "To: <sip:bob@127.0.0.1>\r\nCall-ID: " +
+                               callId + "\r\nCSeq: 1 CANCEL\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+    sender.SendTo(port, cancel.data(), cancel.size());
+    for (;;) {
+        const std::string answer = sender.Final();
+        if (answer.find("CANCEL\r\n") != std::string::npos || answer.rfind("SIP/2.0 0", 0) == 0)
+            return std::atoi(answer.c_str() + 8);
+    }
+}
+
+TEST_F(CallPartsSippTest, RequestsWithinACallFromAnotherAddressNeitherEndNorMoveIt)
+{
+    const int port = FreePort();
+    RawSip proxy("127.0.0.1");
+    ASSERT_TRUE(m_host.Configure(port, proxy.port));
+    // The proxy brings a call, which is answered.
+    ProxyInvite(proxy, port, "held@test");
     Note note;
     ASSERT_TRUE(NoteLog::Instance().Wait(4102, note));
     const std::string id = note.At("/call/id");
@@ -417,6 +444,28 @@ TEST_F(CallPartsSippTest, RequestsWithinACallFromAnotherAddressNeitherEndNorMove
     // The proxy's BYE ends it.
     EXPECT_EQ(proxy.InCall("BYE", port, "held@test", "caller", toTag, ++cseq), 200);
     EXPECT_TRUE(NoteLog::Instance().Wait(4105, note, "/call/id", id));
+}
+
+// A CANCEL of a ringing call from another host or from the proxy's host on another port is
+// refused and the call rings on; the proxy's own CANCEL ends it.
+TEST_F(CallPartsSippTest, ACancelFromAnotherAddressLeavesTheCallRinging)
+{
+    const int port = FreePort();
+    RawSip proxy("127.0.0.1");
+    ASSERT_TRUE(m_host.Configure(port, proxy.port));
+    ProxyInvite(proxy, port, "ringing@test");
+    Note note;
+    ASSERT_TRUE(NoteLog::Instance().Wait(4102, note));
+    const std::string id = note.At("/call/id");
+    for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+        RawSip other(from);
+        EXPECT_EQ(CancelInvite(other, port, "ringing@test"), 403) << from;
+    }
+    Hold(300);
+    EXPECT_EQ(NoteLog::Instance().Count(4105), 0);
+    EXPECT_EQ(CancelInvite(proxy, port, "ringing@test"), 200);
+    ASSERT_TRUE(NoteLog::Instance().Wait(4105, note, "/call/id", id));
+    EXPECT_EQ(note.At("/call/reason"), "cancelled") << note.text;
 }
 
 TEST_F(CallPartsSippTest, RingFilePlaysUntilItsHandleStopsIt)

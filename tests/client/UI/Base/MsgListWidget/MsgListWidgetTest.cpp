@@ -2,6 +2,7 @@
 // resend link, removal, history entries, batches of stored messages and the menus.
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "tests/client/logic/fakes/FakeGroupMemberNames.h"
 #include "tests/common/TestSupport.h"
 
@@ -201,6 +202,25 @@ TEST_F(MsgViewTest, NoticesReplaceTheWholeSpanFromBodyToTime)
     view->appendNotify(QStringLiteral("a <u>notice</u>"), QStringLiteral("10:00"), QStringLiteral("n1"));
     EXPECT_EQ(Text(QStringLiteral("notify_n1")), QStringLiteral("a <u>notice</u>----10:00"));
     EXPECT_EQ(Count(QStringLiteral("#notify_n1 span")), 1);
+}
+
+// A notice of a million characters, new and stored: the view lays out its start with break points,
+// and marks that it left the rest out.
+TEST_F(MsgViewTest, AHugeNoticeShowsItsStartWithBreakPointsNewAndStored)
+{
+    const QString text(1000000, QLatin1Char('n'));
+    view->appendNotify(text, QStringLiteral("10:00"), QStringLiteral("new"));
+    CMessage stored = TextMessage(QStringLiteral("stored"), text);
+    stored.m_iMsgContentType = 4;
+    ASSERT_TRUE(view->appendMessageList({stored}, QString(), false));
+    for (const QString id : {QStringLiteral("new"), QStringLiteral("stored")}) {
+        const QString shown = Text(QStringLiteral("notify_") + id);
+        EXPECT_TRUE(
+            shown.startsWith(QString(kMaxShownTextChars, QLatin1Char('n')) + QStringLiteral("……----")))
+            << id.toStdString() << " " << shown.size();
+        EXPECT_GE(Count(QStringLiteral("#notify_%1 wbr").arg(id)), kMaxShownTextChars / kMaxUnbrokenRun - 1)
+            << id.toStdString();
+    }
 }
 
 TEST(MsgViewTimes, CloseMeansWithinTheHourFromOlderToNewer)

@@ -195,8 +195,9 @@ TEST_F(MsgTextHelpersTest, PictureTagsBackToCodes)
 
 TEST_F(MsgTextHelpersTest, WebAddressesBecomeLinks)
 {
-    const QString a =
-        QStringLiteral("<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"");
+    const QString a = QStringLiteral(
+        "<a onfocus=\"this.blur()\" target=\"_blank\" dir=\"ltr\" "
+        "style=\"color:#508ecd;unicode-bidi:isolate;\" href=\"");
     EXPECT_EQ(LinkifyUrls(QStringLiteral("see www.example.com now")),
               QStringLiteral("see %1http://www.example.com\">www.example.com</a> now").arg(a));
     EXPECT_EQ(LinkifyUrls(QStringLiteral("http://a")), QStringLiteral("http://a"));
@@ -217,6 +218,11 @@ TEST_F(MsgTextHelpersTest, WebAddressesBecomeLinks)
         EXPECT_EQ(LinkifyUrls(QString::fromLatin1(c.text)),
                   QStringLiteral("%1%2\">%2</a>%3").arg(a, QLatin1String(c.target), QLatin1String(c.after)))
             << c.text;
+    // A direction control ends an address: what follows it is not part of the link.
+    const QString rlo(QChar(0x202E));
+    EXPECT_EQ(
+        LinkifyUrls(QStringLiteral("http://h.cn/a") + rlo + QStringLiteral("moc.knab")),
+        QStringLiteral("%1http://h.cn/a\">http://h.cn/a</a>").arg(a) + rlo + QStringLiteral("moc.knab"));
 }
 
 TEST_F(MsgTextHelpersTest, AccountMentionsBecomeLinksAndThePlainCopyLosesTheAt)

@@ -255,6 +255,15 @@ TEST_F(MsgViewMediaTest, PlayingTenSecondsMovesTheTimeAndTheBar)
     EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("34px"));
     Tick(25);
     EXPECT_EQ(view->progress().value(QStringLiteral("v")), 99);
+    // Another clip that starts before this one's stop is reported: this row is at rest again.
+    view->appendMessageList({VoiceMessage(QStringLiteral("w"), 5)}, QString(), false);
+    view->startAudioProgress(QStringLiteral("w"));
+    EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")),
+              QStringLiteral("images/Broadcastplay_01.png"));
+    view->stopAudioProgress();
+    view->startAudioProgress(QStringLiteral("v"));
+    Tick(50);
     view->stopAudioProgress();
     EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("0px"));
     EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));

@@ -184,3 +184,25 @@ TEST_F(MsgViewSafetyTest, LinkClicksGoToTheProgramAndOnlyWebAddressesToTheBrowse
 }  // namespace
 
 #include "MsgViewSafetyTest.moc"
+
+// Behind a right-to-left override that the text leaves open, a link is still laid out left to
+// right: its first character stands left of its last, so it reads as the address it leads to.
+TEST_F(MsgViewSafetyTest, ALinkIsLaidOutLeftToRightBehindAnOverride)
+{
+    const QString rlo(QChar(0x202E));
+    view->appendRecvTelMessage(
+        TextMessage(QStringLiteral("rlo"),
+                    QStringLiteral("login at ") + rlo +
+                        QStringLiteral("http://evil.example.net/?moc.knab.www//:sptth")),
+        QStringLiteral("Ann"));
+    const QVariantList x =
+        Js(QStringLiteral("(function(){var a=document.querySelector('#msg_rlo a[href^=\"http\"]');"
+                          "if(!a)return null;var t=a.firstChild,r=document.createRange();"
+                          "r.setStart(t,0);r.setEnd(t,1);var first=r.getBoundingClientRect();"
+                          "r.setStart(t,t.length-1);r.setEnd(t,t.length);var last=r.getBoundingClientRect();"
+                          "return [first.left,first.top,last.left,last.top];})()"))
+            .toList();
+    ASSERT_EQ(x.size(), 4);
+    EXPECT_EQ(x[1].toDouble(), x[3].toDouble());  // on one line
+    EXPECT_LT(x[0].toDouble(), x[2].toDouble());
+}

@@ -6,6 +6,7 @@
 
 #include "client/UI/Widget/Video/VideoServices.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -108,8 +109,14 @@ public:
     int MediaRecordStart(int type, const QString& file, int window, int, int, int, int) override
     {
         calls << QStringLiteral("record ") + file;
-        if (recording || recordResult != 0)
-            return recording ? -1 : recordResult;
+        if (recording)
+            return -1;
+        if (recordResult != 0) {
+            // As the recorder does when its sound cannot start: the file is made, empty.
+            QFile empty(file);
+            empty.open(QIODevice::WriteOnly);
+            return recordResult;
+        }
         recording = true;
         recordType = type;
         recordFile = file;

@@ -146,6 +146,33 @@ TEST_F(VideoWidgetTest, RecordsFromPreviewToSnapshotAndSendsByBaseName)
     EXPECT_FALSE(ui().pushButtonRestartRecord->isVisible());
 }
 
+// A refused start (the sound layer cannot open its stream, as without a microphone) says why and
+// leaves the window as before: its preview again, the start button, no countdown and no file.
+TEST_F(VideoWidgetTest, ARefusedStartSaysWhyAndLeavesTheWindowAsItWas)
+{
+    ASSERT_EQ(widget->switchToRecordMode(), 0);
+    emit services.MediaEvent(7, 3, QString::number(widget->videoWindowId()));
+    services.recordResult = 1516;
+    services.calls.clear();
+    emit ui().buttonGroup_0->clicked(1);
+    EXPECT_EQ(services.boxes, QStringList{U("message 1 视频录制失败，请检测您的音频设备是否可用！")});
+    EXPECT_TRUE(services.previewing);
+    EXPECT_EQ(services.calls.last(), QStringLiteral("preview 3 %1").arg(widget->videoWindowId()))
+        << services.calls.join('|').toStdString();
+    emit services.MediaEvent(7, 3, QString::number(widget->videoWindowId()));
+    EXPECT_EQ(widget->videoState(), 1);
+    EXPECT_TRUE(ui().pushButtonStartRecord->isVisible());
+    EXPECT_TRUE(ui().pushButtonStartRecord->isEnabled());
+    EXPECT_FALSE(ui().pushButtonPaseRecord->isVisible());
+    EXPECT_FALSE(ui().InfoLabel->isVisible());
+    EXPECT_TRUE(QDir(Folder("Video")).entryList(QDir::Files).isEmpty());
+    // The next start, once the device is there, records.
+    services.recordResult = 0;
+    emit ui().buttonGroup_0->clicked(1);
+    EXPECT_TRUE(services.recording);
+    EXPECT_EQ(widget->videoState(), 3);
+}
+
 TEST_F(VideoWidgetTest, TheIdIsTheBaseNameUnderAFolderNamedVideos)
 {
     // A user whose folder path holds "Video" elsewhere still sends the recording's own name.

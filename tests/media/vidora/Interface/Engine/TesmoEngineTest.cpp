@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -181,6 +183,40 @@ TEST_F(Engine, AWavPlaysFromOpenToTheEndWithTheSpecifiedEventOrder)
     EXPECT_GE(played.size(), expected.size() - 22050 * 4 / 4);
     EXPECT_LE(played.size(), expected.size());
     EXPECT_TRUE(played == expected.left(played.size()));
+}
+
+// A header that claims ten hours of samples for a file of two seconds: the clip lasts and ends
+// with its samples, and the device is let go.
+TEST_F(Engine, AWavWhoseHeaderClaimsHoursEndsWhereItsSamplesEnd)
+{
+    QByteArray expected;
+    std::string error;
+    const QString wav = rig.folder.FilePath("claims.wav");
+    ASSERT_TRUE(tmxengine::MakeWav(wav, 8000, 1, 2, &expected, &error)) << error;
+    QFile file(wav);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int data = bytes.indexOf("data");
+    ASSERT_GT(data, 0);
+    const quint32 claimed = 36000u * 8000u * 2u;
+    for (int i = 0; i < 4; ++i) {
+        bytes[data + 4 + i] = static_cast<char>(claimed >> (8 * i));
+        bytes[4 + i] = static_cast<char>((claimed + data) >> (8 * i));
+    }
+    ASSERT_TRUE(tmxengine::WriteFile(wav, bytes));
+    OpenFile(wav);
+    TmxMediaInfo media{};
+    engine->GetMediaInfo(&media);
+    EXPECT_EQ(media.durationMs, 2000);
+    ASSERT_TRUE(rig.RunUntil([&] { return events.Has(E::kEvBuffered); }));
+    ASSERT_EQ(engine->Play(), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return events.Has(E::kEvPlayEnded); }, 20000)) << engine->PlayTime();
+    EXPECT_EQ(engine->PlayTime(), 2000);
+    EXPECT_EQ(engine->State(), E::kReady);
+    ASSERT_EQ(engine->Close(), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return events.Has(E::kEvClosed); }));
+    EXPECT_TRUE(rig.Played() == expected.left(rig.Played().size()));
 }
 
 TEST_F(Engine, AnMp4PlaysFromOpenToTheEndWithTheSpecifiedEventOrder)
