@@ -142,10 +142,11 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     const QString to = "alice@mirel.test";
 
     // A nickname with markup: the friend row, the chat window's title and its side card show its
-    // characters.
+    // characters. The operator puts the profile's card into every presence, so the name goes
+    // into his profile; what he writes into the presence in its place is dropped.
     const QString nick = "<b>Bo</b><i>b</i>";
-    bob.Send("<presence><show>online</show><person nick=\"" + nick.toHtmlEscaped().toUtf8() +
-             "\"/></presence>");
+    ASSERT_EQ(bob.PutOwnProfile(R"({"PrivateProfile":{"DisplayName":")" + nick.toUtf8() + R"("}})"), 200);
+    bob.Send("<presence><show>online</show><person nick=\"Alice\"/></presence>");
     ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", nick), 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
 
@@ -419,13 +420,17 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
     HostilePeer bob(op.Output());
     ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    // Each presence names another nick; the operator replaces it with the profile's card, so the
+    // row keeps the profile's name and the flood changes the status.
+    ASSERT_EQ(bob.PutOwnProfile(R"({"PrivateProfile":{"DisplayName":"flood"}})"), 200);
     auto presence = [](int i) {
         return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show><person nick=\"flood-" +
                QByteArray::number(i) + "\"/></presence>";
     };
     bob.Send(presence(1));
-    ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-1"), 15000).role.isEmpty())
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood"), 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(alice->WaitRowPresence("flood", "online", 10000), "online");
     // How long a read of her windows takes while nothing comes: the slowest of a few, since on
     // busy cores one read alone varies by hundreds of milliseconds.
     QElapsedTimer timer;
@@ -450,9 +455,8 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
         EXPECT_LT(timer.elapsed(), 2 * quiet + 500 * e2e::Slowdown())
             << "round " << round << ", quiet " << quiet;
     }
-    EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
-        << e2e::Describe(alice->Tree()).toStdString();
-    EXPECT_EQ(alice->WaitRowPresence("flood-3000", "busy", 10000), "busy");
+    EXPECT_EQ(alice->WaitRowPresence("flood", "busy", 20000), "busy");
+    EXPECT_TRUE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 1000).role.isEmpty());
 
     // What the program logged of it is for alice alone: no other user of the machine reads a log.
     int logs = 0;
