@@ -193,6 +193,10 @@ void LoginManager::LoginStatusChange(qint32 reason, bool deregister)
         } else {
             m_services->SetMessageNetworkUp(false);
             emit realNetStatus(0);
+            // The session is gone now: the panel and the windows show it at once, not only when
+            // the first re-login attempt has failed (a server that stops answering keeps that
+            // attempt waiting for its whole time-out).
+            emit SigNetworkStatus(NET_STATUS_LOST);
         }
         if (reason == 3 || reason == 4 || deregister) {
             m_exceptionDeregister = true;
