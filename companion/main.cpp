@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QResource>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
 #include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QApplication>
 
@@ -79,6 +80,13 @@ int main(int argc, char** argv)
     // The window goes with the program that started it, however that program ends (a crash or a
     // kill included): its end sends SIGTERM, which closes the window. A starter that has ended
     // before this was set leaves nothing to wait for.
+    // The main program keeps SIGTERM blocked on its threads (it reads it from its event loop) and a
+    // started program inherits that mask: here it is taken, or neither the end of the starter nor
+    // the starter's own SIGTERM would ever close the window.
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != g_starter)
         return 0;
@@ -95,6 +103,14 @@ int main(int argc, char** argv)
         QObject::connect(window.webView(), &QWebView::loadFinished, &window,
                          [&window](bool) { Report("title " + window.webView()->title()); });
         CloseOnTerminate(&window);
+        // Besides the signal, a look every second: the window closes once its starter has gone
+        // (this process is then someone else's child).
+        QTimer starterGone;
+        QObject::connect(&starterGone, &QTimer::timeout, &window, [&window] {
+            if (::getppid() != g_starter)
+                window.close();
+        });
+        starterGone.start(1000);
         window.show();
         result = app.exec();
     }

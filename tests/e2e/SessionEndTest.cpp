@@ -145,30 +145,35 @@ TEST_F(SessionEnd, AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndThe
 TEST_F(SessionEnd, ACompanionGoesWithAKilledProgramAndANewStartEndsOneLeftBehind)
 {
     const QString report = bob->Home() + "/companion-report";
+    const auto loaded = [&](int pages) {
+        return mireltest::WaitFor([&] { return Read(report).count("title ") >= pages; }, 30000 * e2e::Slowdown());
+    };
     qint64 companion = 0;
     ASSERT_NO_FATAL_FAILURE(companion = BobWithCompanion(report));
     ASSERT_NE(companion, 0);
-    // The program is killed: its companion window closes by itself.
+    ASSERT_TRUE(loaded(1)) << Read(report).toStdString();
+    // The program is killed: its companion window closes by itself, as with its close button.
     bob->Kill();
     EXPECT_TRUE(mireltest::WaitFor([&] { return Gone(companion); }, 10000 * e2e::Slowdown()))
         << "the companion of the killed program was left running";
+    EXPECT_TRUE(Read(report).contains("exit 0")) << Read(report).toStdString();
 
     // A companion that cannot close (stopped) is left behind by a killed program; the next start's
     // companion ends it and shows its page.
     ASSERT_NO_FATAL_FAILURE(companion = BobWithCompanion(report));
     ASSERT_NE(companion, 0);
+    ASSERT_TRUE(loaded(2)) << Read(report).toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(companion), SIGSTOP), 0);
     bob->Kill();
-    QThread::msleep(500);
+    QThread::msleep(2000);
     ASSERT_FALSE(Gone(companion));
     qint64 next = 0;
     ASSERT_NO_FATAL_FAILURE(next = BobWithCompanion(report));
     EXPECT_NE(next, companion);
     EXPECT_TRUE(mireltest::WaitFor([&] { return Gone(companion); }, 10000 * e2e::Slowdown()))
         << "the companion left behind still runs";
-    // The new one stays and loads its page: the third page loaded of the report.
-    EXPECT_TRUE(mireltest::WaitFor([&] { return Read(report).count("title ") == 3; }, 30000 * e2e::Slowdown()))
-        << Read(report).toStdString();
+    // The new one stays and loads its page.
+    EXPECT_TRUE(loaded(3)) << Read(report).toStdString();
     EXPECT_FALSE(Gone(next));
     if (!Gone(companion))
         ::kill(static_cast<pid_t>(companion), SIGKILL);
