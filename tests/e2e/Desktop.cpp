@@ -626,13 +626,18 @@ bool Person::Quit()
     QElapsedTimer timer;
     timer.start();
     while (Running() && timer.elapsed() < 30000 * Slowdown()) {
-        // The close choice "关闭提示" with its "退出程序". Only that window is touched: another one
-        // open meanwhile (the settings dialog has a "退出程序" and a "确定" of its own) is left
-        // as it is.
+        // The close choice, known by its question, with its "退出程序". Only that window is
+        // touched: another one open meanwhile (the settings dialog has a "退出程序" and a "确定"
+        // of its own) is left as it is.
         const Nodes now = Tree();
+        int prompt = -1;
+        for (const Node& n : now) {
+            if (n.role == "label" && n.name.startsWith(QString::fromUtf8("您点击了关闭按钮")))
+                prompt = n.windowIndex;
+        }
         const Node* choice = nullptr;
         for (const Node& n : now) {
-            if (n.window == QString::fromUtf8("关闭提示") && n.role == "radio button" &&
+            if (prompt >= 0 && n.windowIndex == prompt && n.role == "radio button" &&
                 n.name == QString::fromUtf8("退出程序"))
                 choice = &n;
         }

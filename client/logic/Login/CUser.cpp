@@ -350,17 +350,11 @@ void CUser::SetCustomStatus(const QString& text)
 void CUser::Process_MsgPS2APP_PublishRequest(const PSPresenceResult& result)
 {
     if (result.result == 0 && result.show >= 1 && result.show <= 9) {
-        const bool wasOffline = m_show == 8 || m_show == 0;
         m_show = result.show;
         if (m_show == 8)
             m_manager->Logout();
         USER_LOG(2, "user online status:%s", PresenceShowToString(m_show).toUtf8().constData());
         emit SigSetShowStatus(true, m_show);
-        // Back from offline (the presence of a re-login is published after the session is up):
-        // the windows that judge by the own presence look again, so that an offline notice goes
-        // with the reconnect.
-        if (wasOffline && m_show != 8)
-            NotifyNetListeners(NET_STATUS_ONLINE);
     }
     if (result.status.isNull()) {
         emit SigSetCustomStatus(true, PresenceStatusText(m_show));
@@ -403,12 +397,6 @@ void CUser::OnNetworkStatusChange(NetStatus status)
 {
     if (status != NET_STATUS_ONLINE)
         OnUserShowStatusIsOffline();
-    NotifyNetListeners(status);
-}
-
-void CUser::NotifyNetListeners(NetStatus status)
-{
-    // A copy: a window may unregister itself while it is told.
     const QSet<NetObserver*> listeners = m_listeners;
     for (NetObserver* listener : listeners)
         listener->NetStatusChange(status);

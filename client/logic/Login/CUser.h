@@ -143,8 +143,6 @@ public:
     bool RegisterNetStatusListener(NetObserver* listener);
     bool UnRegisterNetStatusListener(NetObserver* listener);
     void OnUserShowStatusIsOffline();
-    // Tells every registered window the network status.
-    void NotifyNetListeners(NetStatus status);
     int QueryRNSMS(const QString& number);
 
     // Applications: the operator's catalogue (kind 0 all, 1, 2 or 4 those sharing the kind's bit)
