@@ -626,13 +626,16 @@ bool Person::Quit()
     QElapsedTimer timer;
     timer.start();
     while (Running() && timer.elapsed() < 30000 * Slowdown()) {
-        // The close choice, known by its question, with its "退出程序". Only that window is
+        // The close choice, known by its question, with its "退出程序", and a question of the
+        // quit that may follow ("您还有会话窗口未关闭，确认要退出Mirel？"). Only those windows are
         // touched: another one open meanwhile (the settings dialog has a "退出程序" and a "确定"
         // of its own) is left as it is.
         const Nodes now = Tree();
         int prompt = -1;
         for (const Node& n : now) {
-            if (n.role == "label" && n.name.startsWith(QString::fromUtf8("您点击了关闭按钮")))
+            if (n.role == "label" && n.windowIndex != 0 &&
+                (n.name.startsWith(QString::fromUtf8("您点击了关闭按钮")) ||
+                 n.name.contains(QString::fromUtf8("确认要退出"))))
                 prompt = n.windowIndex;
         }
         const Node* choice = nullptr;
@@ -643,9 +646,9 @@ bool Person::Quit()
         }
         if (choice && !choice->Has("checked")) {
             input::Click(choice->Centre());
-        } else if (choice) {
+        } else if (prompt >= 0) {
             for (const Node& n : now) {
-                if (n.windowIndex == choice->windowIndex && n.role == "push button" &&
+                if (n.windowIndex == prompt && n.role == "push button" &&
                     n.name == QString::fromUtf8("确定")) {
                     Raise(n);
                     input::Click(n.Centre());

@@ -139,7 +139,7 @@ TEST_F(SessionEnd, AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndThe
     ASSERT_TRUE(ShowsOwnPresence(*alice, U("在线"), 120000)) << alice->Logs().toStdString();
     EXPECT_TRUE(mireltest::WaitFor([&] { return !ShowsOfflineNotice(*alice, chat); }, 3000 * e2e::Slowdown()))
         << e2e::Describe(alice->Tree()).toStdString();
-    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString() << e2e::Describe(alice->Tree()).toStdString();
 }
 
 TEST_F(SessionEnd, ACompanionGoesWithAKilledProgramAndANewStartEndsOneLeftBehind)
