@@ -137,8 +137,8 @@ TEST_F(SessionEnd, AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndThe
     // with the reconnect.
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGCONT), 0);
     ASSERT_TRUE(ShowsOwnPresence(*alice, U("在线"), 120000)) << alice->Logs().toStdString();
-    EXPECT_TRUE(mireltest::WaitFor([&] { return !ShowsOfflineNotice(*alice, chat); }, 3000 * e2e::Slowdown()))
-        << e2e::Describe(alice->Tree()).toStdString();
+    // Gone as the panel says "在线", not once the peer's presence comes in later.
+    EXPECT_FALSE(ShowsOfflineNotice(*alice, chat)) << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString() << e2e::Describe(alice->Tree()).toStdString();
 }
 
