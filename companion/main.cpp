@@ -78,11 +78,10 @@ int main(int argc, char** argv)
     if (argc <= 1)
         return 0;
     // The window goes with the program that started it, however that program ends (a crash or a
-    // kill included): its end sends SIGTERM, which closes the window. A starter that has ended
-    // before this was set leaves nothing to wait for.
-    // The main program keeps SIGTERM blocked on its threads (it reads it from its event loop) and a
-    // started program inherits that mask: here it is taken, or neither the end of the starter nor
-    // the starter's own SIGTERM would ever close the window.
+    // kill included): its end sends SIGTERM where the system delivers it, which closes the window,
+    // and the window also looks for its starter every second (below). A starter that has ended
+    // before this was set leaves nothing to wait for. A started program inherits the signal mask
+    // of the thread that started it, so SIGTERM is let through here in any case.
     sigset_t terminate;
     sigemptyset(&terminate);
     sigaddset(&terminate, SIGTERM);
