@@ -280,8 +280,8 @@ void ExceptionReporter::StartNotice()
     // The message box is not shown from this broken process: a small program of its own shows it,
     // and this process ends without waiting for the user.
     // The report's path is its argument, when the report was written.
-    char* const argv[] = {m_noticePath, m_reportPath[0] && m_logger.Descriptor() >= 0 ? m_reportPath : nullptr,
-                          nullptr};
+    char* const argv[] = {m_noticePath,
+                          m_reportPath[0] && m_logger.Descriptor() >= 0 ? m_reportPath : nullptr, nullptr};
     const pid_t pid = _Fork();
     if (pid == 0) {
         execve(m_noticePath, argv, environ);

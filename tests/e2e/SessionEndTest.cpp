@@ -90,7 +90,8 @@ struct Resume
     ~Resume() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
 };
 
-TEST_F(SessionEnd, AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndTheChatNoticeGoesWithTheReconnect)
+TEST_F(SessionEnd,
+       AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndTheChatNoticeGoesWithTheReconnect)
 {
     // Pings every 3 s, and one missed answer ends the session: the heartbeat's end comes some 18 s
     // after the server stops (the 15 s a ping waits for its answer, after the next ping).
@@ -146,7 +147,8 @@ TEST_F(SessionEnd, ACompanionGoesWithAKilledProgramAndANewStartEndsOneLeftBehind
 {
     const QString report = bob->Home() + "/companion-report";
     const auto loaded = [&](int pages) {
-        return mireltest::WaitFor([&] { return Read(report).count("title ") >= pages; }, 30000 * e2e::Slowdown());
+        return mireltest::WaitFor([&] { return Read(report).count("title ") >= pages; },
+                                  30000 * e2e::Slowdown());
     };
     qint64 companion = 0;
     ASSERT_NO_FATAL_FAILURE(companion = BobWithCompanion(report));
@@ -233,9 +235,10 @@ TEST(SuiteOperator, ASanitizerReportOnItsStandardErrorFailsTheCaseItCameIn)
     g_reportingOperator = folder.FilePath("reporting-operator");
     QFile script(g_reportingOperator);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho '==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020' >&2\n"
-                 "exec '" +
-                 QFile::encodeName(mireltest::BinaryPath("bin/mirel-operator")) + "' \"$@\"\n");
+    script.write(
+        "#!/bin/sh\necho '==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020' >&2\n"
+        "exec '" +
+        QFile::encodeName(mireltest::BinaryPath("bin/mirel-operator")) + "' \"$@\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_NONFATAL_FAILURE(

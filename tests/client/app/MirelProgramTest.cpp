@@ -231,7 +231,8 @@ TEST_F(MirelProgramTest, ACrashIsReportedWhereItCanBeWrittenAndTheNoticeNamesThe
     QFile notice(bin + "/mirel-crash-notice");
     QFile::remove(notice.fileName());
     ASSERT_TRUE(notice.open(QIODevice::WriteOnly));
-    notice.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(said).toUtf8());
+    notice.write(
+        QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(said).toUtf8());
     notice.close();
     notice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -256,7 +257,8 @@ TEST_F(MirelProgramTest, ACrashIsReportedWhereItCanBeWrittenAndTheNoticeNamesThe
         ::kill(static_cast<pid_t>(mirel->processId()), SIGSEGV);
         ASSERT_TRUE(mirel->waitForFinished(60000));
         EXPECT_EQ(QProcess::CrashExit, mirel->exitStatus());
-        EXPECT_TRUE(Read(c.report).contains(QString::fromUtf8("软件发生异常"))) << Read(c.report).toStdString();
+        EXPECT_TRUE(Read(c.report).contains(QString::fromUtf8("软件发生异常")))
+            << Read(c.report).toStdString();
         EXPECT_TRUE(Read(c.report).contains("SIGSEGV"));
         ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(said); }, 20000));
         EXPECT_EQ(QFileInfo(Read(said)).canonicalFilePath(), QFileInfo(c.report).canonicalFilePath())

@@ -213,7 +213,8 @@ TEST_F(GroupMembershipTest, ApplicationOutcomes)
     EXPECT_EQ(row.affiliation, QStringLiteral("member"));
     EXPECT_TRUE(row.proceeding.isEmpty());
     // It is in the group list at once, under the name the push gives, the declined one is not.
-    EXPECT_TRUE(mgr->GetAllGroupIDs().contains(QStringLiteral("g8"))) << mgr->GetAllGroupIDs().join(',').toStdString();
+    EXPECT_TRUE(mgr->GetAllGroupIDs().contains(QStringLiteral("g8")))
+        << mgr->GetAllGroupIDs().join(',').toStdString();
     EXPECT_FALSE(mgr->GetAllGroupIDs().contains(QStringLiteral("g7")));
     EXPECT_EQ(mgr->GetGroupSummary(QStringLiteral("g8")).m_strGroupName, QStringLiteral("八"));
     EXPECT_EQ(joined, 1);
