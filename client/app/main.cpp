@@ -153,8 +153,10 @@ int main(int argc, char** argv)
     // object carries it for the about box and the login requests.
     QCoreApplication::setApplicationVersion(GetProgramVersion());
     RCS_LOG(2, "main", "main begin...");
-    // The program folder comes from the directory layout: it needs no application object yet.
-    ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData());
+    // The program folder comes from the directory layout: it needs no application object yet. A
+    // program folder the user cannot write leaves the report in the user's own log folder.
+    ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData(),
+                                          GetLogDir().toLocal8Bit().constData());
     const int result = application(argc, argv);
     RCS_LOG(2, "main", "main end...");
     return result;

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -125,6 +126,18 @@ void MakeThreadStackKey()
     pthread_key_create(&g_threadStackKey, ReleaseThreadStack);
 }
 
+// Makes the folder `path` (ending in "/") and those above it where missing.
+void MakeFolders(const char* path)
+{
+    char folder[4096];
+    std::snprintf(folder, sizeof(folder), "%s", path);
+    for (char* slash = std::strchr(folder + 1, '/'); slash; slash = std::strchr(slash + 1, '/')) {
+        *slash = '\0';
+        mkdir(folder, 0700);
+        *slash = '/';
+    }
+}
+
 }  // namespace
 
 ExceptionReporter& ExceptionReporter::Instance()
@@ -159,20 +172,34 @@ void ExceptionReporter::PrepareThread()
     pthread_setspecific(g_threadStackKey, mapping);
 }
 
-void ExceptionReporter::Install(const char* folder)
+void ExceptionReporter::Install(const char* folder, const char* fallbackFolder)
 {
     std::snprintf(m_folder, sizeof(m_folder), "%s", folder && *folder ? folder : "./");
-    char path[4096 + 32];
-    std::snprintf(path, sizeof(path), "%sException.log", m_folder);
-    m_logger.SetPath(path);
-
-    // The notice program sits in the report folder (the program folder); its path is made absolute
-    // now, since the program changes its working folder later.
+    // Paths are made absolute now, since the program changes its working folder later.
     char cwd[2048] = {0};
-    if (m_folder[0] != '/' && !getcwd(cwd, sizeof(cwd)))
+    if (!getcwd(cwd, sizeof(cwd)))
         cwd[0] = '\0';
-    std::snprintf(m_noticePath, sizeof(m_noticePath), "%s%s%s%s", cwd, cwd[0] ? "/" : "", m_folder,
-                  kNoticeProgram);
+    const auto absolute = [&cwd](char* out, size_t size, const char* in, const char* name) {
+        const bool relative = in[0] != '/' && cwd[0];
+        std::snprintf(out, size, "%s%s%s%s", relative ? cwd : "", relative ? "/" : "", in, name);
+    };
+
+    // The report goes to the program folder when the file there can be written: an installation
+    // the user cannot write (or a path taken by something else) sends it to the user's own log
+    // folder instead, so that it is not lost while the notice still shows.
+    absolute(m_reportPath, sizeof(m_reportPath), m_folder, "Exception.log");
+    m_logger.SetPath(m_reportPath);
+    if (!m_logger.Open() && fallbackFolder && *fallbackFolder) {
+        MakeFolders(fallbackFolder);
+        absolute(m_reportPath, sizeof(m_reportPath), fallbackFolder, "Exception.log");
+        m_logger.SetPath(m_reportPath);
+        m_logger.Open();
+    }
+    if (m_logger.Descriptor() < 0)
+        m_reportPath[0] = '\0';
+
+    // The notice program sits in the program folder.
+    absolute(m_noticePath, sizeof(m_noticePath), m_folder, kNoticeProgram);
 
     // The alternate stack lets the handler run after a stack overflow of this thread.
     stack_t stack;
@@ -252,7 +279,9 @@ void ExceptionReporter::StartNotice()
 {
     // The message box is not shown from this broken process: a small program of its own shows it,
     // and this process ends without waiting for the user.
-    char* const argv[] = {m_noticePath, nullptr};
+    // The report's path is its argument, when the report was written.
+    char* const argv[] = {m_noticePath,
+                          m_reportPath[0] && m_logger.Descriptor() >= 0 ? m_reportPath : nullptr, nullptr};
     const pid_t pid = _Fork();
     if (pid == 0) {
         execve(m_noticePath, argv, environ);

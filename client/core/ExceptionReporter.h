@@ -2,10 +2,12 @@
 // SIGILL, SIGABRT) with handlers that run on an alternate signal stack, so that a stack overflow is
 // reported too; PrepareThread() gives any further thread such a stack (the program calls it at the
 // start of every thread it starts). On a fault the handler appends a report to "Exception.log" in
-// the report folder: three line feeds, the separator line, the time line, the signal and faulting
-// address, and a backtrace of the faulting thread. Then, unless quiet, it starts the notice program
-// "mirel-crash-notice" of the report folder, which tells the user in a message box, and the process
-// ends with the signal's default action.
+// the report folder (the program folder when the file there can be written, else the fallback
+// folder, the user's own log folder): three line feeds, the separator line, the time line, the
+// signal and faulting address, and a backtrace of the faulting thread. Then, unless quiet, it starts
+// the notice program "mirel-crash-notice" of the program folder with the report's path as its
+// argument (none when no report could be written), which tells the user in a message box where the
+// report is, and the process ends with the signal's default action.
 //
 // Everything the handler does is async-signal-safe: the log writer formats without printf, the
 // local time comes from the UTC offset read at Install (no localtime), the notice program is
@@ -29,10 +31,14 @@ public:
     // The one reporter, created on the first call.
     static ExceptionReporter& Instance();
 
-    // Sets the report folder (`folder` ends in "/"; empty means the current folder "./"), opens
-    // "Exception.log" there, installs the signal handlers on an alternate stack and writes one line
-    // naming the running system. Each start of the program therefore adds one line.
-    void Install(const char* folder);
+    // Sets the program folder (`folder` ends in "/"; empty means the current folder "./"), opens
+    // "Exception.log" there or, when that cannot be opened for appending, in `fallbackFolder`
+    // (made when missing; ends in "/"), installs the signal handlers on an alternate stack and
+    // writes one line naming the running system. Each start of the program therefore adds one line.
+    void Install(const char* folder, const char* fallbackFolder = nullptr);
+
+    // The absolute path of the report file in use (empty when neither folder could take it).
+    const char* ReportPath() const { return m_reportPath; }
 
     // Body of the fault handler; returns 1 (the process is to end). `info` may be null.
     int HandleException(int signalNumber, const siginfo_t* info, void* context);
@@ -62,6 +68,7 @@ private:
 
     char m_folder[4096] = {0};
     char m_noticePath[4096 + 32] = {0};  // absolute
+    char m_reportPath[4096 + 32] = {0};  // absolute
     long m_utcOffset = 0;                // seconds east of UTC when Install ran
     bool m_quiet = false;
     void (*m_hook)() = nullptr;

@@ -107,6 +107,13 @@ public:
         if (!m_process.waitForStarted(10000))
             return false;
         WaitFor([&] { return QFile::exists(ready) || m_process.state() == QProcess::NotRunning; }, 60000);
+        // The script writes what it prints before it touches the file, but those bytes may still
+        // sit in the pipe: it is read until it stays empty for a moment.
+        for (int turn = 0; turn < 20; ++turn) {
+            m_output += m_process.readAll();
+            if (!m_process.waitForReadyRead(300))
+                break;
+        }
         m_output += m_process.readAll();
         return QFile::exists(ready);
     }

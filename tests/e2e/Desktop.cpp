@@ -8,6 +8,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QAccessible>
@@ -16,8 +17,13 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 namespace e2e {
 
@@ -130,7 +136,8 @@ Nodes Screen::Tree(qint64 pid)
             break;
     }
     const QJsonArray array = QJsonDocument::fromJson(line).array();
-    int window = -1;
+    QHash<QString, int>& numbers = m_windowNumbers[pid];
+    int window = -1, place = -1;
     for (const QJsonValue& value : array) {
         const QJsonObject o = value.toObject();
         Node node;
@@ -144,8 +151,15 @@ Nodes Screen::Tree(qint64 pid)
         for (const QJsonValue& state : o.value("states").toArray())
             node.states << state.toString();
         node.depth = o.value("depth").toInt();
-        if (node.depth == 1)
-            ++window;
+        node.windowId = o.value("windowId").toString();
+        if (node.depth == 1) {
+            // A window's number stays what it was when it was first met: a window that closes
+            // (a popup that times out) moves none of the others.
+            // A window without an identity is known by its place in this read, as before.
+            const QString key = node.windowId.isEmpty() ? "#" + QString::number(++place) : node.windowId;
+            auto known = numbers.constFind(key);
+            window = known != numbers.constEnd() ? *known : *numbers.insert(key, numbers.size());
+        }
         node.windowIndex = window;
         nodes.push_back(node);
     }
@@ -247,8 +261,15 @@ void Key(const QString& keys)
 
 // ---- the operator -------------------------------------------------------------------------------
 
-Operator::Operator(const QByteArray& accounts)
+Operator::Operator(const QByteArray& accounts, const QString& program)
+    : m_program(program.isEmpty() ? mireltest::BinaryPath("bin/mirel-operator") : program)
 {
+    // Its standard error is read as it comes (a full pipe would stop the operator) and passed on.
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
+        const QByteArray bytes = m_process.readAllStandardError();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        m_errors += QString::fromUtf8(bytes);
+    });
     if (!accounts.isEmpty()) {
         QFile file(m_folder.Path() + "/accounts.json");
         if (!file.open(QIODevice::WriteOnly) || file.write(accounts) != accounts.size())
@@ -260,9 +281,9 @@ Operator::Operator(const QByteArray& accounts)
 bool Operator::Launch()
 {
     m_output.clear();
+    m_errors.clear();
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(mireltest::BinaryPath("bin/mirel-operator"),
-                    {"--data", m_folder.Path(), "--show-accounts"});
+    m_process.start(m_program, {"--data", m_folder.Path(), "--show-accounts"});
     if (!m_process.waitForStarted(5000))
         return false;
     const bool ready = mireltest::WaitFor(
@@ -276,18 +297,59 @@ bool Operator::Launch()
 
 bool Operator::Restart(bool kill)
 {
-    if (kill && m_process.state() != QProcess::NotRunning) {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(10000);
-    }
-    End(m_process);
+    EndAndCheck(kill);
     m_ready = Launch();
     return m_ready;
 }
 
 Operator::~Operator()
 {
-    End(m_process);
+    EndAndCheck(false);
+}
+
+void Operator::EndAndCheck(bool kill)
+{
+    if (m_process.state() == QProcess::NotRunning && m_errors.isEmpty())
+        return;
+    bool stopped = false;  // asked to stop and ended by itself within the bound
+    if (kill && m_process.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    } else if (m_process.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        stopped = m_process.waitForFinished(10000 * Slowdown());
+        if (!stopped) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        if (!stopped)
+            ADD_FAILURE() << "mirel-operator did not end within 10 s of SIGTERM";
+        else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            ADD_FAILURE() << "mirel-operator ended "
+                          << (m_process.exitStatus() != QProcess::NormalExit
+                                  ? "by a signal"
+                                  : "with status " + std::to_string(m_process.exitCode()));
+    }
+    // What it wrote last, read before the report is looked for.
+    const QByteArray rest = m_process.readAllStandardError();
+    std::fwrite(rest.constData(), 1, static_cast<size_t>(rest.size()), stderr);
+    m_errors += QString::fromUtf8(rest);
+    const QString report = SanitizerReport(m_errors);
+    if (!report.isEmpty())
+        ADD_FAILURE() << "mirel-operator's standard error holds a sanitizer report:\n"
+                      << report.left(4000).toStdString();
+    m_errors.clear();
+}
+
+QString Operator::SanitizerReport(const QString& errors)
+{
+    // The first lines of the reports of AddressSanitizer, LeakSanitizer, ThreadSanitizer and
+    // UndefinedBehaviorSanitizer ("file:line:column: runtime error: ...").
+    static const QRegularExpression opening(
+        "^(==\\d+==ERROR: \\w+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: \\w+Sanitizer|.*: runtime error: )",
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = opening.match(errors);
+    return match.hasMatch() ? errors.mid(match.capturedStart()) : QString();
 }
 
 QString Operator::Value(const QString& key) const
@@ -564,17 +626,31 @@ bool Person::Quit()
     QElapsedTimer timer;
     timer.start();
     while (Running() && timer.elapsed() < 30000 * Slowdown()) {
-        bool acted = false;
-        for (const Node& n : Tree()) {
-            if (n.role == "radio button" && n.name == QString::fromUtf8("退出程序") && !n.Has("checked")) {
-                input::Click(n.Centre());
-                acted = true;
-                break;
-            }
+        // The close choice, known by its question, with its "退出程序", and a question of the
+        // quit that may follow ("您还有会话窗口未关闭，确认要退出Mirel？"). Only those windows are
+        // touched: another one open meanwhile (the settings dialog has a "退出程序" and a "确定"
+        // of its own) is left as it is.
+        const Nodes now = Tree();
+        int prompt = -1;
+        for (const Node& n : now) {
+            if (n.role == "label" && n.windowIndex != 0 &&
+                (n.name.startsWith(QString::fromUtf8("您点击了关闭按钮")) ||
+                 n.name.contains(QString::fromUtf8("确认要退出"))))
+                prompt = n.windowIndex;
         }
-        if (!acted) {
-            for (const Node& n : Tree()) {
-                if (n.role == "push button" && n.name == QString::fromUtf8("确定")) {
+        const Node* choice = nullptr;
+        for (const Node& n : now) {
+            if (prompt >= 0 && n.windowIndex == prompt && n.role == "radio button" &&
+                n.name == QString::fromUtf8("退出程序"))
+                choice = &n;
+        }
+        if (choice && !choice->Has("checked")) {
+            input::Click(choice->Centre());
+        } else if (prompt >= 0) {
+            for (const Node& n : now) {
+                if (n.windowIndex == prompt && n.role == "push button" &&
+                    n.name == QString::fromUtf8("确定")) {
+                    Raise(n);
                     input::Click(n.Centre());
                     break;
                 }
@@ -638,6 +714,24 @@ Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) con
         },
         ms * Slowdown());
     return found;
+}
+
+qint64 Person::ChildNamed(const QString& name) const
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open || QString::fromUtf8(line.mid(open + 1, close - open - 1)) != name)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.value(0) != "Z" && fields.value(1).toLongLong() == Pid())
+            return entry.toLongLong();
+    }
+    return 0;
 }
 
 int Person::ShownWindows() const

@@ -7,6 +7,7 @@
 
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -35,7 +36,11 @@ struct Node
     QRect rect;           // on screen
     QStringList states;
     int depth = 0;
-    int windowIndex = -1;  // which top-level window of the program (0, 1, ...)
+    // Which top-level window of the program: numbered in the order the reads first met them, so a
+    // window keeps its number while it lives, whatever opens or closes before it (0 is the main
+    // window, the program's first).
+    int windowIndex = -1;
+    QString windowId;  // the top-level window's object on the bus (stable while it lives)
     bool Has(const char* state) const { return states.contains(QLatin1String(state)); }
     QPoint Centre() const { return rect.center(); }
 };
@@ -71,6 +76,8 @@ private:
     mireltest::TempFolder m_folder;
     QProcess m_bus;
     QProcess m_reader;
+    // Per program (process id): the number given to each top-level window met so far.
+    QHash<qint64, QHash<QString, int>> m_windowNumbers;
 };
 
 // The person's hands: the pointer and the keyboard of the X server.
@@ -82,30 +89,44 @@ void Type(const QString& text);
 void Key(const QString& keys);  // e.g. "Return", "ctrl+a"
 }  // namespace input
 
-// The local operator (build/bin/mirel-operator) with a data folder of its own.
+// The local operator (build/bin/mirel-operator) with a data folder of its own. What it writes to
+// its standard error goes to the test's log; a sanitizer's report among it, or an end by a signal
+// or with a status other than 0 when asked to stop, fails the running case (the operator is ended
+// and checked when the object goes or restarts it, inside the case that owns it).
 class Operator
 {
 public:
-    // With `accounts`, the operator starts from that accounts.json instead of its demo accounts.
-    explicit Operator(const QByteArray& accounts = QByteArray());
+    // With `accounts`, the operator starts from that accounts.json instead of its demo accounts;
+    // `program` runs in place of build/bin/mirel-operator (a test's wrapper around it).
+    explicit Operator(const QByteArray& accounts = QByteArray(), const QString& program = QString());
     ~Operator();
     bool Ready() const { return m_ready; }
     QString Output() const { return m_output; }
     // The keys of conf/config.ini that point a program at this operator.
     QString ConfigIni() const;
     QString DataFolder() const { return m_folder.Path(); }
+    // The running operator's process id (0 when none), for a case that stops or freezes it.
+    qint64 Pid() const { return m_process.processId(); }
     // What the operator printed for one of its servers ("xmpp" gives "127.0.0.1:PORT").
     QString Address(const QString& server) const { return Value(server); }
     // Ends the operator (asked to stop, or with SIGKILL when `kill`) and starts it again on the same
     // data folder, where it takes its ports again; true once it is ready.
     bool Restart(bool kill);
 
+    // The sanitizer report in a program's standard error text: from the first line that opens
+    // one, empty when there is none.
+    static QString SanitizerReport(const QString& errors);
+
 private:
     bool Launch();
+    // Ends the process (SIGKILL when `kill`, else as End does) and fails the case on what it left.
+    void EndAndCheck(bool kill);
     QString Value(const QString& key) const;
     mireltest::TempFolder m_folder;
+    QString m_program;
     QProcess m_process;
     QString m_output;
+    QString m_errors;  // this run's standard error
     bool m_ready = false;
 };
 
@@ -149,6 +170,9 @@ public:
     // The presence the friend row named `name` shows (see RowPresence), once it is `expected` or
     // `ms` (times Slowdown()) have passed; then what it showed last (empty without the row).
     QString WaitRowPresence(const QString& name, const QString& expected, int ms) const;
+    // The process id of a running program named `name` that this person's Mirel started (its
+    // child), 0 when none runs.
+    qint64 ChildNamed(const QString& name) const;
     // How many windows of the program show on the screen (a popped-up menu is one of them, though
     // the accessibility interface does not list it).
     int ShownWindows() const;

@@ -62,22 +62,7 @@ protected:
         e2e::input::Click(button.Centre());
     }
     // The process id of the companion program the person's Mirel started; 0 while none runs.
-    static qint64 CompanionPid(const Person& who)
-    {
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat("/proc/" + entry + "/stat");
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
-            const QByteArray line = stat.readAll();
-            const int open = line.indexOf('('), close = line.lastIndexOf(')');
-            if (open < 0 || close < open || line.mid(open + 1, close - open - 1) != "MirelLite")
-                continue;
-            if (line.mid(close + 2).split(' ').value(1).toLongLong() == who.Pid())
-                return entry.toLongLong();
-        }
-        return 0;
-    }
+    static qint64 CompanionPid(const Person& who) { return who.ChildNamed("MirelLite"); }
     // bob's installation has the companion program, which his login opens on the mini portal; bob
     // starts and logs in. Ten seconds after his login the companion shows its window (waited for
     // here, so that it does not come up under alice's clicks). Its process id; it writes what it

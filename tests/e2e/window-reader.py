@@ -4,9 +4,10 @@
 # one line of JSON on standard output:
 #   tree PID      every showing object of the program with process id PID, as a list of
 #                 {"role", "name", "description", "text", "x", "y", "w", "h", "states", "depth",
-#                 "window"} (the description is a button's tool tip)
+#                 "window", "windowId"} (the description is a button's tool tip)
 #                 ("text" is the object's text contents where it has any; positions are on screen;
-#                 "window" is the title of the top-level window the object belongs to)
+#                 "window" is the title of the top-level window the object belongs to, "windowId"
+#                 that window's object path on the bus, the same in every read while it lives)
 #   apps          the process ids of the programs on the accessibility bus
 #   quit          ends the reader
 # An object that goes away while it is read is left out; an unknown command answers {"error": ...}.
@@ -51,7 +52,7 @@ def text_of(obj):
         return ""
 
 
-def walk(obj, depth, window, out):
+def walk(obj, depth, window, window_id, out):
     # The states and the role first: a hidden object is left out without asking it for more.
     states = state_names(obj)
     try:
@@ -64,6 +65,10 @@ def walk(obj, depth, window, out):
         return
     if depth == 1:
         window = name
+        try:
+            window_id = obj.path or ""
+        except Exception:
+            window_id = ""
     x = y = w = h = 0
     try:
         ext = obj.get_extents(Atspi.CoordType.SCREEN)
@@ -71,7 +76,7 @@ def walk(obj, depth, window, out):
     except Exception:
         pass
     out.append({"role": role, "name": name, "description": description, "text": text_of(obj), "x": x, "y": y, "w": w, "h": h,
-                "states": states, "depth": depth, "window": window})
+                "states": states, "depth": depth, "window": window, "windowId": window_id})
     if depth >= MAX_DEPTH:
         return
     try:
@@ -84,7 +89,7 @@ def walk(obj, depth, window, out):
         except Exception:
             continue
         if child is not None:
-            walk(child, depth + 1, window, out)
+            walk(child, depth + 1, window, window_id, out)
 
 
 def find_app(pid):
@@ -122,7 +127,7 @@ def main():
                 answer = []
                 if app is not None:
                     app.clear_cache()  # names and texts change while the program runs
-                    walk(app, 0, "", answer)
+                    walk(app, 0, "", "", answer)
             else:
                 answer = {"error": "unknown command " + words[0]}
         except Exception as error:  # the bus or the program went away mid-read

@@ -403,8 +403,14 @@ void KovChatDlg::RefreshButtonStatus()
         msgWidget->setSendEnabled(false);
         Videotab->setSendVideoButtonEnabled(false);
         msgWidget->showWarningTip(T("您已处于离线状态，暂不可以发送消息。"), true);
+        m_bOfflineNoticeShown = true;
         slot_RealNetStatus(1982);
         return;
+    }
+    // Back online: the offline notice gives way to what the peer's presence says.
+    if (m_bOfflineNoticeShown) {
+        m_bOfflineNoticeShown = false;
+        showPresenceNotice(m_iPrecenseStatus);
     }
     setFunctionButtonsEnabled(true);
     if (Services()->MediaBusy()) {

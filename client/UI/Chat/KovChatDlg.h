@@ -347,6 +347,7 @@ private:
     int m_iFileSendNetState = -1;
     bool m_bCallRunning = false;
     bool m_bCallDisabledOffline = false;
+    bool m_bOfflineNoticeShown = false;  // the bar shows "您已处于离线状态"
     bool m_bCallButtonDisabled = false;
     bool m_bGenericCallHead = false;
     CFriendSummary m_blockedSummary;

@@ -186,6 +186,7 @@ void LoginManager::LoginStatusChange(qint32 reason, bool deregister)
     SESSION_LOG(2, "LoginStatusChange, current show status:%d", m_services->CurrentUserShow());
     const qint32 old = m_loginState;
     const bool lost = reason == 0 || reason == 1 || reason == 3 || reason == 4;
+    const bool sessionEnded = lost && reason != 0 && (old == kLogined || old == kAutoLogging);
     if (lost && (old == kLogined || old == kAutoLogging)) {
         m_loginState = kOffline;
         if (reason == 0) {
@@ -255,6 +256,12 @@ void LoginManager::LoginStatusChange(qint32 reason, bool deregister)
         default:
             break;
     }
+    // The session is gone: the panel and the windows show it now, not only once the first
+    // re-login attempt has failed (a server that stops answering keeps that attempt waiting for
+    // its whole time-out). Told after the presence to log in again with has been kept above, since
+    // the offline display sets the own presence to offline.
+    if (sessionEnded)
+        emit SigNetworkStatus(NET_STATUS_LOST);
 }
 
 int LoginManager::onAutoLogin()

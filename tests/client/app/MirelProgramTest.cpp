@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -34,12 +35,11 @@ protected:
                          .arg(root.filePath("data"))
                          .toUtf8());
         config.close();
-        // Under the sanitizers: what Qt's own libraries keep until exit is not the program's leak.
-        QFile suppressions(root.filePath("lsan.supp"));
-        ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
-        suppressions.write(
-            "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libQt5Widgets.so\nleak:libqoffscreen.so\n");
-        suppressions.close();
+        // Under the sanitizers the suite's own list of what is not the program's leak, whoever runs
+        // the test: it names the platform plug-ins' screens and fonts (here the offscreen plug-in's
+        // screen, the one block a run leaves) and nothing of Qt's core libraries, so that a leak
+        // with a frame of ours on its stack (a slot called by Qt's event loop) is reported.
+        ASSERT_TRUE(QFile::copy(mireltest::SourcePath("tests/lsan.supp"), root.filePath("lsan.supp")));
     }
 
     void InstallComponents(const QStringList& skip = {})
@@ -216,6 +216,53 @@ TEST_F(MirelProgramTest, ArgumentOneTurnsAutomaticLoginOffAndLookAlikesDoNot)
         const QString log = Log();
         EXPECT_TRUE(log.contains(c.codenum)) << c.arguments.join(",").toStdString();
         EXPECT_TRUE(log.contains(c.automatic)) << c.arguments.join(",").toStdString();
+    }
+}
+
+// A crash (SIGSEGV) leaves its report where the user can read it, and the notice names the file:
+// the program folder when its report file can be written, else the user's own log folder (the
+// tests run as root, so the program folder's report file is made unwritable by a folder that holds
+// its name).
+TEST_F(MirelProgramTest, ACrashIsReportedWhereItCanBeWrittenAndTheNoticeNamesTheFile)
+{
+    InstallComponents();
+    // A stand-in for the notice that keeps its argument.
+    const QString said = root.filePath("notice-argument");
+    QFile notice(bin + "/mirel-crash-notice");
+    QFile::remove(notice.fileName());
+    ASSERT_TRUE(notice.open(QIODevice::WriteOnly));
+    notice.write(
+        QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(said).toUtf8());
+    notice.close();
+    notice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const struct
+    {
+        bool programFolderWritable;
+        QString report;
+    } cases[] = {
+        {true, bin + "/Exception.log"},
+        {false, root.filePath("data/Log/Exception.log")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.toStdString());
+        QFile::remove(said);
+        QFile::remove(root.filePath("data/Log/mirelTrace.log"));
+        if (!c.programFolderWritable) {
+            QFile::remove(bin + "/Exception.log");
+            ASSERT_TRUE(QDir().mkpath(bin + "/Exception.log"));
+        }
+        auto mirel = Start();
+        ASSERT_TRUE(WaitForWindow());
+        ::kill(static_cast<pid_t>(mirel->processId()), SIGSEGV);
+        ASSERT_TRUE(mirel->waitForFinished(60000));
+        EXPECT_EQ(QProcess::CrashExit, mirel->exitStatus());
+        EXPECT_TRUE(Read(c.report).contains(QString::fromUtf8("软件发生异常")))
+            << Read(c.report).toStdString();
+        EXPECT_TRUE(Read(c.report).contains("SIGSEGV"));
+        ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(said); }, 20000));
+        EXPECT_EQ(QFileInfo(Read(said)).canonicalFilePath(), QFileInfo(c.report).canonicalFilePath())
+            << Read(said).toStdString();
     }
 }
 

@@ -212,6 +212,11 @@ TEST_F(GroupMembershipTest, ApplicationOutcomes)
     DBGroup::DB_Group_GetSingleGroupInfo(QString(), row, QStringLiteral("g8"));
     EXPECT_EQ(row.affiliation, QStringLiteral("member"));
     EXPECT_TRUE(row.proceeding.isEmpty());
+    // It is in the group list at once, under the name the push gives, the declined one is not.
+    EXPECT_TRUE(mgr->GetAllGroupIDs().contains(QStringLiteral("g8")))
+        << mgr->GetAllGroupIDs().join(',').toStdString();
+    EXPECT_FALSE(mgr->GetAllGroupIDs().contains(QStringLiteral("g7")));
+    EXPECT_EQ(mgr->GetGroupSummary(QStringLiteral("g8")).m_strGroupName, QStringLiteral("八"));
     EXPECT_EQ(joined, 1);
     // The window is told of the user himself, the member the push lists.
     EXPECT_EQ(joiner, QStringLiteral("me"));
