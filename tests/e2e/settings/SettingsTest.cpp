@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
@@ -229,6 +230,90 @@ TEST_F(Settings, ChangedSettingsAreKeptAfterARestart)
         10000 * e2e::Slowdown()))
         << e2e::Describe(alice->Tree()).toStdString();
     ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("取消"))));
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+}
+
+// The operator's "rejectFeed" values of every user who has one (alice is the only one who saves).
+QList<int> StoredFeedRejects(const e2e::Operator& op)
+{
+    QList<int> values;
+    mirelpeers::OperatorStore store;
+    QString error;
+    if (!store.Open(op.DataFolder() + "/operator.db", &error))
+        return values;
+    for (const QString& name : store.Names("ose/user/")) {
+        const QJsonValue reject = store.Get(name).value("common").toObject().value("rejectFeed");
+        if (!reject.isUndefined())
+            values << reject.toInt();
+    }
+    return values;
+}
+
+// alice saves the settings with "确定" without opening the page that holds "接收所有广播": the
+// operator keeps her broadcasts on and bob's new broadcast reaches her broadcast window. The box,
+// once she opens its page, shows what the operator holds, and what she chooses there is kept.
+TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+
+    Node dialog = OpenSettings(*alice);
+    ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));
+    // The servers have had the save.
+    QThread::msleep(3000 * e2e::Slowdown());
+    EXPECT_FALSE(StoredFeedRejects(op).contains(1)) << "alice's broadcasts were turned off";
+
+    const Node bobs = e2e::OpenBroadcastWindow(*bob);
+    ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Node editor;
+    for (const Node& n : bob->Tree())
+        if (n.windowIndex == bobs.windowIndex && n.role == "text" &&
+            (editor.role.isEmpty() || n.rect.top() < editor.rect.top()))
+            editor = n;
+    ClickNode(*bob, editor);
+    e2e::input::Type("Lanterns by the river");
+    ClickNode(*bob, InWindow(*bob, bobs, e2e::Role("push button", U("发送"))));
+    ASSERT_FALSE(InWindow(
+                     *bob, bobs, [](const Node& n) { return n.text.contains("Lanterns by the river"); }, 30000)
+                     .role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+
+    const Node alices = e2e::OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(InWindow(
+                     *alice, alices,
+                     [](const Node& n) { return n.role == "label" && n.text.contains("Lanterns by the river"); },
+                     30000)
+                     .role.isEmpty())
+        << "bob's broadcast did not reach alice\n"
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // On its page the box shows the operator's value once it is known (ticked: she receives),
+    // and her unticking it is what the operator then holds, shown so on the next opening.
+    for (const bool expected : {true, false}) {
+        dialog = OpenSettings(*alice);
+        ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        ClickNode(*alice, InWindow(*alice, dialog, Named(U("好友与聊天"))));
+        Node box;
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                box = InWindow(*alice, dialog, CheckBox(U("接收所有广播")), 1000);
+                return box.Has("enabled") && box.Has("checked") == expected;
+            },
+            10000 * e2e::Slowdown()))
+            << box.states.join(' ').toStdString();
+        if (expected)
+            ClickNode(*alice, box);
+        ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U(expected ? "确定" : "取消"))));
+        if (expected)
+            EXPECT_TRUE(mireltest::WaitFor([&] { return StoredFeedRejects(op) == QList<int>{1}; },
+                                           10000 * e2e::Slowdown()));
+    }
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
