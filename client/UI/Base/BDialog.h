@@ -50,6 +50,10 @@ public:
     // A shown dialog placed beside `owner` (the main panel, say) once it is mapped, where the
     // owner cannot cover it; nothing for a window that is no BDialog or without an owner.
     static void placeBeside(QWidget* dialog, QWidget* owner);
+    // The program's main panel, which the panel registers as it is made: windows far from it
+    // (the broadcast window's pickers) are placed beside it too. Null before and after it.
+    static void setMainPanel(QWidget* panel);
+    static QWidget* mainPanel();
 
     // The form's work widget: the parent of the derived dialog's form.
     QWidget* mWorkWidget;
@@ -60,6 +64,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A restore from the minimised state hands the focus back (see onSetFocusWidget).
     void changeEvent(QEvent* event) override;
+    // As it is shown, a dialog without a parent window of its own becomes the main panel's
+    // transient: the window manager keeps it above the panel, also while the panel stays above
+    // other windows, and gives it the keyboard as a dialog of the panel.
+    bool event(QEvent* event) override;
 
     Ui::BDialog ui;
 
