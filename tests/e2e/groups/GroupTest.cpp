@@ -160,6 +160,7 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
     e2e::ChooseFromMenuUntil(*alice, row, -2, U("选择聊吧成员"));
     EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择聊吧成员"), 20000)) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("选择聊吧成员"), U("取消"))) << Tree(*alice);
 }
 
 }  // namespace
