@@ -249,9 +249,10 @@ QList<int> StoredFeedRejects(const e2e::Operator& op)
     return values;
 }
 
-// alice saves the settings with "确定" without opening the page that holds "接收所有广播": the
-// operator keeps her broadcasts on and bob's new broadcast reaches her broadcast window. The box,
-// once she opens its page, shows what the operator holds, and what she chooses there is kept.
+// alice changes a setting of the general page and saves with "确定" without opening the page that
+// holds "接收所有广播": the operator keeps her broadcasts on and bob's new broadcast reaches her
+// broadcast window. The box, once she opens its page, shows what the operator holds, and what she
+// chooses there is kept.
 TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
 {
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
@@ -263,6 +264,9 @@ TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
 
     Node dialog = OpenSettings(*alice);
     ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node web = InWindow(*alice, dialog, CheckBox(U("登录弹出微门户网站")));
+    ASSERT_FALSE(web.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ClickNode(*alice, web);
     ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));
     // The servers have had the save.
     QThread::msleep(3000 * e2e::Slowdown());
