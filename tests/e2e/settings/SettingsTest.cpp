@@ -270,7 +270,8 @@ TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
     ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));
     // The servers have had the save.
     QThread::msleep(3000 * e2e::Slowdown());
-    EXPECT_FALSE(StoredFeedRejects(op).contains(1)) << "alice's broadcasts were turned off";
+    EXPECT_FALSE(StoredFeedRejects(op).contains(1)) << "alice's broadcasts were turned off\n"
+                                                    << alice->Logs().toStdString();
 
     const Node bobs = e2e::OpenBroadcastWindow(*bob);
     ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
