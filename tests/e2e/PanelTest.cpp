@@ -274,16 +274,12 @@ TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
     }
 
     // bob broadcasts; alice shares his broadcast from her broadcast window.
-    const Node bobs = e2e::OpenBroadcastWindow(*bob);
+    const Node bobs = e2e::PublishBroadcast(*bob, "Kites over the bay");
     ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    Node editor;
-    for (const Node& n : bob->Tree())
-        if (n.windowIndex == bobs.windowIndex && n.role == "text" &&
-            (editor.role.isEmpty() || n.rect.top() < editor.rect.top()))
-            editor = n;
-    press(*bob, editor);
-    e2e::input::Type("Kites over the bay");
-    press(*bob, e2e::InWindow(*bob, bobs, e2e::Role("push button", U("发送"))));
+    ASSERT_FALSE(
+        e2e::InWindow(*bob, bobs, [](const Node& n) { return n.text.contains("Kites over the bay"); }, 30000)
+            .role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
     const Node alices = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const Node item = e2e::InWindow(

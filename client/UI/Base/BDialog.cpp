@@ -166,7 +166,7 @@ bool BDialog::event(QEvent* event)
 {
     // The show event comes before the native window is mapped, while its transient parent is
     // still read from it.
-    if (event->type() == QEvent::Show && !parentWidget()) {
+    if (event->type() == QEvent::Show && !parentWidget() && !mStandalone) {
         QWidget* panel = mainPanel();
         if (QWindow* handle = windowHandle()) {
             QWindow* owner = panel && panel != this && panel->isVisible() ? panel->windowHandle() : nullptr;

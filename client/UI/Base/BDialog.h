@@ -38,6 +38,10 @@ public:
     void setTitleIconVisible(bool visible);
     void setMinButtonHidden(bool hidden);
     void showMaxButton();
+    // A window of its own that is used beside the chat windows for a long time (the broadcast
+    // window, a profile, a details or web page window): it stacks as they do instead of staying
+    // above the main panel, which would keep it above every chat window too.
+    void setStandaloneWindow(bool on) { mStandalone = on; }
     // Translucent background on or off; off also squares the outer frame's corners.
     void setTranslucent(bool on);
     // Places the dialog beside rect: to its right when there is no room on its left, otherwise to
@@ -66,7 +70,8 @@ protected:
     void changeEvent(QEvent* event) override;
     // As it is shown, a dialog without a parent window of its own becomes the main panel's
     // transient: the window manager keeps it above the panel, also while the panel stays above
-    // other windows, and gives it the keyboard as a dialog of the panel.
+    // other windows, and gives it the keyboard as a dialog of the panel. Not so a standalone
+    // window (see setStandaloneWindow).
     bool event(QEvent* event) override;
 
     Ui::BDialog ui;
@@ -81,6 +86,7 @@ private:
     QPoint mDragPosition;
     QPointer<QWidget> mFocusWidget;
     bool mCloseEnabled;
+    bool mStandalone = false;
     QPointer<QWidget> mLastFocus;
 };
 

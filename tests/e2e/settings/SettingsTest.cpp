@@ -273,16 +273,8 @@ TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
     EXPECT_FALSE(StoredFeedRejects(op).contains(1)) << "alice's broadcasts were turned off\n"
                                                     << alice->Logs().toStdString();
 
-    const Node bobs = e2e::OpenBroadcastWindow(*bob);
+    const Node bobs = e2e::PublishBroadcast(*bob, "Lanterns by the river");
     ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    Node editor;
-    for (const Node& n : bob->Tree())
-        if (n.windowIndex == bobs.windowIndex && n.role == "text" &&
-            (editor.role.isEmpty() || n.rect.top() < editor.rect.top()))
-            editor = n;
-    ClickNode(*bob, editor);
-    e2e::input::Type("Lanterns by the river");
-    ClickNode(*bob, InWindow(*bob, bobs, e2e::Role("push button", U("发送"))));
     ASSERT_FALSE(InWindow(
                      *bob, bobs, [](const Node& n) { return n.text.contains("Lanterns by the river"); }, 30000)
                      .role.isEmpty())
