@@ -3,8 +3,11 @@
 // local operator does not send by itself, so bob's link sends it) lights the broadcast button of
 // alice's panel (read from screen grabs of the button); her unread mail brings the new-mail popup
 // and the mail button the operator's web mail; the person card follows the pointer over the head
-// pictures. A login of the same account elsewhere shows its notice above the other windows, its
-// text read with it.
+// pictures and the group card goes over the empty part of the group tree. A login of the same
+// account elsewhere shows its notice above the other windows, its text read with it; with the
+// panel on top, the settings dialog and a call's box show above it with the keyboard (stacking
+// order and active window from the X server), and the broadcast window's share picker opens
+// beside it.
 #include "platform/audiodev/AudioStream.h"
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/e2e/ChatSteps.h"

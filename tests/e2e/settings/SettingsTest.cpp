@@ -1,6 +1,7 @@
 // alice opens the system settings from the main panel of the real program, changes a local and a
 // server-side setting and saves them; after the program restarts and she logs in again the dialog
-// shows both kept, and likewise her do-not-disturb period. On the login page she sets an HTTP proxy
+// shows both kept, and likewise her do-not-disturb period. A save that never showed the page with
+// "接收所有广播" leaves her broadcasts on at the operator, and a friend's broadcast reaches her. On the login page she sets an HTTP proxy
 // (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
 // go through it, encrypted end to end (the bytes through the proxy hold neither the login's token
 // nor a message), with a wrong proxy password nothing passes, and back to "no proxy" the login is
