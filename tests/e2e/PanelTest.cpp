@@ -235,12 +235,7 @@ TEST_F(Panel, AGroupsCardGoesOverTheEmptyTreeAndWhenThePointerLeavesThePanel)
 // panel, as the panel's other pickers do.
 TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
     const auto press = [](const e2e::Person& who, const Node& node) {
         ASSERT_FALSE(node.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
         who.Raise(node);

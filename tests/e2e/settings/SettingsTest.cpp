@@ -256,12 +256,7 @@ QList<int> StoredFeedRejects(const e2e::Operator& op)
 // chooses there is kept.
 TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
 
     Node dialog = OpenSettings(*alice);
     ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
