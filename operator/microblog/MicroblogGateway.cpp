@@ -340,7 +340,7 @@ HttpPeerAnswer MicroblogGateway::Search(const QString& account)
                             binding.bound ? QStringLiteral("true") : QStringLiteral("false"));
     writer.writeTextElement(QStringLiteral("weibouserid"), binding.weibouserid);
     writer.writeTextElement(QStringLiteral("weiboid"), QString::fromLatin1(kPlatform));
-    writer.writeTextElement(QStringLiteral("weiboname"), QStringLiteral("新浪微博"));
+    writer.writeTextElement(QStringLiteral("weiboname"), QStringLiteral("微博"));
     writer.writeTextElement(QStringLiteral("weiboicon"), QString());
     writer.writeTextElement(QStringLiteral("weibobindurl"), QString());
     writer.writeTextElement(QStringLiteral("weibobindStringerface"), QString());

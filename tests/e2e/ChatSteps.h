@@ -110,6 +110,29 @@ inline Node OpenBroadcastWindow(Person& who)
     return ChatWindow(who, U("广播"), 20000);
 }
 
+// Opens the person's broadcast window, types `text` into its composer (the uppermost text of the
+// window) and sends it; the window's node, or an empty node when it or its composer did not come.
+inline Node PublishBroadcast(Person& who, const QString& text)
+{
+    const Node window = OpenBroadcastWindow(who);
+    if (window.role.isEmpty())
+        return window;
+    Node editor;
+    for (const Node& n : who.Tree())
+        if (n.windowIndex == window.windowIndex && n.role == "text" &&
+            (editor.role.isEmpty() || n.rect.top() < editor.rect.top()))
+            editor = n;
+    const Node send = InWindow(who, window, Role("push button", U("发送")));
+    if (editor.role.isEmpty() || send.role.isEmpty())
+        return Node();
+    who.Raise(editor);
+    input::Click(editor.Centre());
+    input::Type(text);
+    who.Raise(send);
+    input::Click(send.Centre());
+    return window;
+}
+
 // The rows of the friends tab, top to bottom.
 inline Nodes FriendRows(const Person& who)
 {

@@ -3,8 +3,12 @@
 // local operator does not send by itself, so bob's link sends it) lights the broadcast button of
 // alice's panel (read from screen grabs of the button); her unread mail brings the new-mail popup
 // and the mail button the operator's web mail; the person card follows the pointer over the head
-// pictures. A login of the same account elsewhere shows its notice above the other windows, its
-// text read with it.
+// pictures and the group card goes over the empty part of the group tree. A login of the same
+// account elsewhere shows its notice above the other windows, its text read with it; with the
+// panel on top, the settings dialog and a call's box show above it with the keyboard (stacking
+// order and active window from the X server), and the broadcast window's share picker opens
+// beside it.
+#include "platform/audiodev/AudioStream.h"
 #include "tests/common/OperatorXmppLink.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
@@ -24,6 +29,75 @@ namespace {
 
 using e2e::Node;
 using e2e::U;
+
+// A program's standard output once it has ended.
+QString Output(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The shown X window of the person's program that holds the point `at` (its decimal id, as xdotool
+// gives it): the one titled `title`, or with a null title any but `besides`; empty when none does.
+QString WindowAt(const e2e::Person& who, const QString& title, const QPoint& at, const QString& besides = QString())
+{
+    const QString windows = Output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(who.Pid())});
+    for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
+        if (title.isNull() ? id == besides : Output("xdotool", {"getwindowname", id}).trimmed() != title)
+            continue;
+        QRect frame;
+        for (const QString& line : Output("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const int value = line.section('=', 1).toInt();
+            if (line.startsWith("X="))
+                frame.moveLeft(value);
+            else if (line.startsWith("Y="))
+                frame.moveTop(value);
+            else if (line.startsWith("WIDTH="))
+                frame.setWidth(value);
+            else if (line.startsWith("HEIGHT="))
+                frame.setHeight(value);
+        }
+        if (frame.contains(at))
+            return id;
+    }
+    return QString();
+}
+
+// The managed windows from the bottom of the window manager's stack to its top.
+QStringList StackingOrder()
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600009"
+    const QString list = Output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList ids;
+    for (const QString& hex : list.section('#', 1).split(',', Qt::SkipEmptyParts))
+        ids << QString::number(hex.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// Whether the person's window titled `title` stands above her main panel in the window manager's
+// stack and has the keyboard (is the active window); what was seen goes to `seen`.
+bool AbovePanelWithKeyboard(const e2e::Person& who, const QString& title, QString* seen)
+{
+    // The panel by one of its buttons (its own node is not listed).
+    Node panel, window;
+    for (const Node& n : who.Tree()) {
+        if (n.windowIndex == 0 && n.role == "push button" && n.Has("showing") && panel.role.isEmpty())
+            panel = n;
+        if (n.depth == 1 && n.name == title)
+            window = n;
+    }
+    // The panel's untitled window has the program's name on the X server.
+    const QString windowId = WindowAt(who, title, window.Centre());
+    const QString panelId = WindowAt(who, QString(), panel.Centre(), windowId);
+    const QStringList order = StackingOrder();
+    const QString active = Output("xdotool", {"getactivewindow"}).trimmed();
+    *seen = QString("%1 %2, panel %3, stack %4, active %5").arg(title, windowId, panelId, order.join(','), active);
+    if (windowId.isEmpty() || panelId.isEmpty() || !order.contains(panelId))
+        return false;
+    return order.indexOf(windowId) > order.indexOf(panelId) && active == windowId;
+}
 
 class Panel : public e2e::TwoPeople
 {
@@ -104,8 +178,9 @@ TEST_F(Panel, ThePersonCardShowsOverAHeadPictureAndGoesWithThePointer)
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
-// The card of a group in the group tab goes once the pointer leaves the main panel.
-TEST_F(Panel, AGroupsCardGoesWhenThePointerLeavesThePanel)
+// The card of a group in the group tab goes once the pointer moves to the empty part of the tree
+// below the last row, and once it leaves the main panel.
+TEST_F(Panel, AGroupsCardGoesOverTheEmptyTreeAndWhenThePointerLeavesThePanel)
 {
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
@@ -126,13 +201,96 @@ TEST_F(Panel, AGroupsCardGoesWhenThePointerLeavesThePanel)
         // The card's own name is its window's (its name line is painted, not listed).
         return alice->Showing([](const Node& n) { return n.name == "FGrpTipsWidget" && n.Has("showing"); });
     };
-    e2e::input::Xdo({"mousemove", QString::number(head.x()), QString::number(head.y())});
-    e2e::input::Xdo({"mousemove", QString::number(head.x() + 1), QString::number(head.y() + 1)});
-    ASSERT_TRUE(mireltest::WaitFor(shown, 5000 * e2e::Slowdown()))
-        << e2e::Describe(alice->Tree()).toStdString();
-    e2e::input::Xdo({"mousemove", QString::number(row.rect.right() + 400), QString::number(head.y())});
-    EXPECT_TRUE(mireltest::WaitFor([&] { return !shown(); }, 5000 * e2e::Slowdown()))
-        << e2e::Describe(alice->Tree()).toStdString();
+    const auto pointTo = [](const QPoint& at) {
+        e2e::input::Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    };
+    // The lowest row of the tab's tree, and the panel (the tree ends above its bottom bars).
+    Node last = row;
+    Node panel;
+    for (const Node& n : alice->Tree()) {
+        if (n.windowIndex == 0 && n.role == "table cell" && n.rect.left() <= row.rect.center().x() &&
+            n.rect.right() >= row.rect.center().x() && n.rect.bottom() > last.rect.bottom())
+            last = n;
+        if (n.windowIndex == 0 && n.depth == 1)
+            panel = n;
+    }
+    const QPoint belowRows(row.rect.center().x(), last.rect.bottom() + 40);
+    ASSERT_LT(belowRows.y(), panel.rect.bottom() - 80) << e2e::Describe(alice->Tree()).toStdString();
+    for (const QPoint& away : {belowRows, QPoint(row.rect.right() + 400, head.y())}) {
+        pointTo(head);
+        pointTo(head + QPoint(1, 1));
+        ASSERT_TRUE(mireltest::WaitFor(shown, 5000 * e2e::Slowdown()))
+            << e2e::Describe(alice->Tree()).toStdString();
+        pointTo(away);
+        pointTo(away + QPoint(1, 1));
+        EXPECT_TRUE(mireltest::WaitFor([&] { return !shown(); }, 5000 * e2e::Slowdown()))
+            << away.x() << "," << away.y() << "\n"
+            << e2e::Describe(alice->Tree()).toStdString();
+    }
+}
+
+// With the main panel on top (the default) what the program opens over it shows above it and takes
+// the keyboard: the settings dialog, which opens over the panel, and on a machine without a sound
+// device the box that a call's start puts up. The broadcast window's share picker opens beside the
+// panel, as the panel's other pickers do.
+TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const auto press = [](const e2e::Person& who, const Node& node) {
+        ASSERT_FALSE(node.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(node);
+        e2e::input::Click(node.Centre());
+    };
+    QString seen;
+
+    press(*alice, alice->WaitNode([](const Node& n) {
+        return n.windowIndex == 0 && n.role == "push button" && n.description == U("系统设置");
+    }));
+    const Node settings = alice->WaitNode(e2e::Role("dialog", U("系统设置")));
+    ASSERT_FALSE(settings.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return AbovePanelWithKeyboard(*alice, U("系统设置"), &seen); },
+                                   10000 * e2e::Slowdown()))
+        << seen.toStdString();
+    press(*alice, e2e::InWindow(*alice, settings, e2e::Role("push button", U("取消"))));
+
+    std::unique_ptr<audiodev::StreamBackend> sound = audiodev::createStreamBackend("portaudio");
+    if (!sound->initialize() || sound->devices().empty()) {
+        const Node chat = e2e::OpenChat(*alice, "Bob");
+        ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        press(*alice, e2e::InWindow(*alice, chat, e2e::Tip(U("语音通话"))));
+        const Node box = alice->WaitNode(
+            [](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }, 15000);
+        ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        EXPECT_TRUE(mireltest::WaitFor([&] { return AbovePanelWithKeyboard(*alice, box.window, &seen); },
+                                       10000 * e2e::Slowdown()))
+            << seen.toStdString();
+        // Its "确定" takes the Return key, the box having the keyboard.
+        e2e::input::Key("Return");
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] { return !alice->Showing([](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }); },
+            10000 * e2e::Slowdown()));
+    }
+
+    // bob broadcasts; alice shares his broadcast from her broadcast window.
+    const Node bobs = e2e::PublishBroadcast(*bob, "Kites over the bay");
+    ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_FALSE(
+        e2e::InWindow(*bob, bobs, [](const Node& n) { return n.text.contains("Kites over the bay"); }, 30000)
+            .role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    const Node alices = e2e::OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node item = e2e::InWindow(
+        *alice, alices, [](const Node& n) { return n.role == "label" && n.text.contains("Kites over the bay"); },
+        30000);
+    ASSERT_FALSE(item.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Node share;
+    for (const Node& n : alice->Tree())
+        if (n.windowIndex == alices.windowIndex && n.description == U("分享") && n.rect.top() > item.rect.top() &&
+            (share.role.isEmpty() || n.rect.top() < share.rect.top()))
+            share = n;
+    press(*alice, share);
+    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择分享对象"), 20000)) << e2e::Describe(alice->Tree()).toStdString();
 }
 
 // alice has two unread mails at the local operator: her login brings the new-mail popup.

@@ -29,6 +29,17 @@ protected:
         bob = std::make_unique<Person>("bob", "bob-password", screen, op);
     }
 
+    // Both start the program, put their panels side by side and log in, alice first.
+    void BothLogIn()
+    {
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+        ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+        bob->Arrange(1);
+        ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    }
+
     Screen screen;
     Operator op;
     std::unique_ptr<Person> alice;

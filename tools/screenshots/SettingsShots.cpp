@@ -51,7 +51,7 @@ public:
     bool SetSMSDNDInfo(bool, const QString&, const QString&) override { return true; }
     bool GetAutoConfirm() override { return true; }
     bool QueryComConfig() override { return true; }
-    bool SetComConfig(bool, bool, bool) override { return true; }
+    bool SetComConfig(int, bool, bool) override { return true; }
     bool ModifyPwd(const QString&, const QString&) override { return true; }
     void SetFeedConfig(bool) override {}
     void QueryFeedConfig() override {}

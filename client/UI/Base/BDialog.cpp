@@ -148,6 +148,34 @@ void BDialog::placeBeside(QWidget* dialog, QWidget* owner)
     });
 }
 
+namespace {
+QPointer<QWidget> g_mainPanel;
+}  // namespace
+
+void BDialog::setMainPanel(QWidget* panel)
+{
+    g_mainPanel = panel;
+}
+
+QWidget* BDialog::mainPanel()
+{
+    return g_mainPanel.data();
+}
+
+bool BDialog::event(QEvent* event)
+{
+    // The show event comes before the native window is mapped, while its transient parent is
+    // still read from it.
+    if (event->type() == QEvent::Show && !parentWidget() && !mStandalone) {
+        QWidget* panel = mainPanel();
+        if (QWindow* handle = windowHandle()) {
+            QWindow* owner = panel && panel != this && panel->isVisible() ? panel->windowHandle() : nullptr;
+            handle->setTransientParent(owner);
+        }
+    }
+    return QDialog::event(event);
+}
+
 void BDialog::moveBesideRect(QRect rect)
 {
     const int w = width();

@@ -38,6 +38,10 @@ public:
     void setTitleIconVisible(bool visible);
     void setMinButtonHidden(bool hidden);
     void showMaxButton();
+    // A window of its own that is used beside the chat windows for a long time (the broadcast
+    // window, a profile, a details or web page window): it stacks as they do instead of staying
+    // above the main panel, which would keep it above every chat window too.
+    void setStandaloneWindow(bool on) { mStandalone = on; }
     // Translucent background on or off; off also squares the outer frame's corners.
     void setTranslucent(bool on);
     // Places the dialog beside rect: to its right when there is no room on its left, otherwise to
@@ -50,6 +54,10 @@ public:
     // A shown dialog placed beside `owner` (the main panel, say) once it is mapped, where the
     // owner cannot cover it; nothing for a window that is no BDialog or without an owner.
     static void placeBeside(QWidget* dialog, QWidget* owner);
+    // The program's main panel, which the panel registers as it is made: windows far from it
+    // (the broadcast window's pickers) are placed beside it too. Null before and after it.
+    static void setMainPanel(QWidget* panel);
+    static QWidget* mainPanel();
 
     // The form's work widget: the parent of the derived dialog's form.
     QWidget* mWorkWidget;
@@ -60,6 +68,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A restore from the minimised state hands the focus back (see onSetFocusWidget).
     void changeEvent(QEvent* event) override;
+    // As it is shown, a dialog without a parent window of its own becomes the main panel's
+    // transient: the window manager keeps it above the panel, also while the panel stays above
+    // other windows, and gives it the keyboard as a dialog of the panel. Not so a standalone
+    // window (see setStandaloneWindow).
+    bool event(QEvent* event) override;
 
     Ui::BDialog ui;
 
@@ -73,6 +86,7 @@ private:
     QPoint mDragPosition;
     QPointer<QWidget> mFocusWidget;
     bool mCloseEnabled;
+    bool mStandalone = false;
     QPointer<QWidget> mLastFocus;
 };
 

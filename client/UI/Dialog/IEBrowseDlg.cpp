@@ -24,6 +24,7 @@ const int kProbeTimeoutMs = 10000;
 
 IEBrowseDlg::IEBrowseDlg(QWidget* parent) : BDialog(parent, false), m_layout(nullptr), m_browser(nullptr)
 {
+    setStandaloneWindow(true);
     ++g_openInstances;
     m_layout = new QGridLayout(mWorkWidget);
     m_layout->setSpacing(0);

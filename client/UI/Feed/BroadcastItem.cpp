@@ -359,6 +359,8 @@ void BroadcastItem::openShareDialog()
     m_pShareDlg->setShareContent(text, media);
     connect(m_pShareDlg.data(), &QObject::destroyed, this, &BroadcastItem::onFSendSelectDlgDestoryed);
     m_pShareDlg->show();
+    // Beside the main panel, as the panel's own pickers open, where the panel cannot cover it.
+    KOVXU::BDialog::placeBeside(m_pShareDlg, KOVXU::BDialog::mainPanel());
 }
 
 void BroadcastItem::sl_LookUpFriend()

@@ -25,8 +25,8 @@ namespace {
 
 BroadcastShareServices* g_services = nullptr;
 
-const char kBoundTip[] = "分享到新浪微博";
-const char kUnboundTip[] = "您尚未绑定新浪微博，点击此马上绑定！";
+const char kBoundTip[] = "分享到微博";
+const char kUnboundTip[] = "您尚未绑定微博，点击此马上绑定！";
 const int kSendFailed = 3;
 
 }  // namespace

@@ -3,8 +3,8 @@
 // published on the feed server.
 //
 // The row lives on three widgets of the window's form: the box "checkBox_Shared", the tip
-// "label_ShareTips" and the icon "label_ShareLog". Bound, the tip reads "分享到新浪微博" beside
-// the icon and the box; not bound, the tip is a link ("您尚未绑定新浪微博，点击此马上绑定！") that
+// "label_ShareTips" and the icon "label_ShareLog". Bound, the tip reads "分享到微博" beside
+// the icon and the box; not bound, the tip is a link ("您尚未绑定微博，点击此马上绑定！") that
 // starts the bind flow on a mouse press, and box and icon are hidden (the box keeps its tick).
 //
 // States of a share:

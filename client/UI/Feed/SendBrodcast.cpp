@@ -38,6 +38,7 @@ bool Offline()
 
 SendBrodcast::SendBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::SendBrodcastWidget)
 {
+    setStandaloneWindow(true);
     ui->setupUi(mWorkWidget);
     setTitle(tr("广播"));
     setAttribute(Qt::WA_DeleteOnClose);

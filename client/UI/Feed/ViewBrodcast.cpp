@@ -32,6 +32,7 @@ namespace {
 
 ViewBrodcast::ViewBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::ViewBrodcast)
 {
+    setStandaloneWindow(true);
     ui->setupUi(mWorkWidget);
     setTitle(QStringLiteral("广播"));
     setTitleIcon(QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast.png"));

@@ -226,7 +226,7 @@ public:
         toolButtonToFriend->setToolTip(Tr("@"));
         labelWordNum->setText(Tr("0/350"));
         toolButtonSend->setText(Tr("发送"));
-        label_ShareTips->setText(Tr("分享到新浪微博"));
+        label_ShareTips->setText(Tr("分享到微博"));
         label_ShareLog->setText(Tr("图标"));
     }
 

@@ -65,6 +65,8 @@ QString FindFriendDlg::verifyTextFor(const QString& userID)
 
 FindFriendDlg::FindFriendDlg(QWidget* parent) : BDialog(parent)
 {
+    // It opens the profiles and details windows of what it finds, which must come above it.
+    setStandaloneWindow(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FindFriendDlg"));
     setTitle(QStringLiteral("查找"));

@@ -15,6 +15,7 @@ namespace KOVXU {
 
 FriendProfileDlg::FriendProfileDlg(QWidget* parent) : BDialog(parent)
 {
+    setStandaloneWindow(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FriendProfileDlg"));
     m_pHead = new QLabel(this);

@@ -46,6 +46,7 @@ void MyProfileDlg::ConnectEveryInstance(const std::function<void(MyProfileDlg*)>
 
 MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)
 {
+    setStandaloneWindow(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MyProfileDlg"));
     setTitle(QStringLiteral("我的资料"));

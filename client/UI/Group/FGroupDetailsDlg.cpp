@@ -34,6 +34,7 @@ QString PlainTip(const QString& text)
 
 FGroupDetailsDlg::FGroupDetailsDlg(QWidget* parent) : BDialog(parent, true), m_ui(new Ui::FGroupDetailsDlg)
 {
+    setStandaloneWindow(true);
     auto* formWidget = new QWidget(mWorkWidget);
     m_ui->setupUi(formWidget);
     groupforms::WorkColumn(this, "formColumn")->addWidget(formWidget);

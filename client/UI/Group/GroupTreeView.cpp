@@ -422,6 +422,10 @@ void GroupTreeView::mousePressEvent(QMouseEvent* event)
 bool GroupTreeView::viewportEvent(QEvent* event)
 {
     TrackHover(this, &m_hovered, event);
+    // The group card goes as soon as the pointer is over no row: over the empty part of the tree
+    // no tool tip event comes that could hide it.
+    if (event->type() == QEvent::MouseMove && !indexAt(static_cast<QMouseEvent*>(event)->pos()).isValid())
+        emit iconTipRequested(QModelIndex(), false);
     return QTreeView::viewportEvent(event);
 }
 

@@ -86,6 +86,8 @@ public:
 signals:
     // A press on a top node or on an enterprise group row.
     void buttonClicked(const QModelIndex& index);
+    // Shows (true, with the row) or hides the group card: from the painter's tool tip events, and a
+    // hide whenever the pointer moves over no row.
     void iconTipRequested(const QModelIndex& index, bool show);
 
 public slots:

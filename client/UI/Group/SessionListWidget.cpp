@@ -460,6 +460,8 @@ void SessionListWidget::selectFriendAsTmpGroupMember(const QString& groupId)
     picker->initData();
     picker->setTitle(ListTr("选择聊吧成员"));
     picker->show();
+    // Beside the main panel, which may stay on top of it.
+    BDialog::placeBeside(picker, window());
     mSelectMemDlgMap.insert(groupId, picker);
     connect(picker, &QObject::destroyed, this, &SessionListWidget::onRemoveSelectMemDlgMap);
     connect(picker, &ChoiceGroupMembers::signalSelectedFriendMap, this,

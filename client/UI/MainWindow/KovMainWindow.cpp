@@ -69,6 +69,7 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     statusMenu = new QMenu(this);
 
     intializeUI();
+    BDialog::setMainPanel(this);
 
     // 8: the tray menu belongs to the desktop so that it is no child of the frameless window.
     trayMenu = new QMenu(QApplication::desktop());

@@ -125,7 +125,7 @@ bool SessionSettingsDlgServices::QueryComConfig()
     return CSettings::instance()->QueryComConfig();
 }
 
-bool SessionSettingsDlgServices::SetComConfig(bool receiveFeeds, bool acceptStrangers, bool autoConfirm)
+bool SessionSettingsDlgServices::SetComConfig(int receiveFeeds, bool acceptStrangers, bool autoConfirm)
 {
     return CSettings::instance()->SetComConfig(receiveFeeds, acceptStrangers, autoConfirm);
 }

@@ -49,7 +49,8 @@ public:
     virtual bool SetSMSDNDInfo(bool enable, const QString& begin, const QString& end) = 0;
     virtual bool GetAutoConfirm() = 0;
     virtual bool QueryComConfig() = 0;
-    virtual bool SetComConfig(bool receiveFeeds, bool acceptStrangers, bool autoConfirm) = 0;
+    // receiveFeeds -1 leaves the server's broadcast receive setting as it is.
+    virtual bool SetComConfig(int receiveFeeds, bool acceptStrangers, bool autoConfirm) = 0;
     virtual bool ModifyPwd(const QString& oldPassword, const QString& newPassword) = 0;
     // The broadcast receive setting (feed manager).
     virtual void SetFeedConfig(bool reject) = 0;
@@ -111,7 +112,7 @@ public:
     bool SetSMSDNDInfo(bool enable, const QString& begin, const QString& end) override;
     bool GetAutoConfirm() override;
     bool QueryComConfig() override;
-    bool SetComConfig(bool receiveFeeds, bool acceptStrangers, bool autoConfirm) override;
+    bool SetComConfig(int receiveFeeds, bool acceptStrangers, bool autoConfirm) override;
     bool ModifyPwd(const QString& oldPassword, const QString& newPassword) override;
     void SetFeedConfig(bool reject) override;
     void QueryFeedConfig() override;

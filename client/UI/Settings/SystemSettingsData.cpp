@@ -69,8 +69,14 @@ void SystemSettingsDlg::initData()
 {
     SettingsDlgServices* services = SettingsDlgServices::instance();
     clearPasswords();
-    if (!services->IsOffline())
+    // The broadcast receive setting is asked at once as well as when its page opens, so that the
+    // page shows the server's value; until it is known the box is disabled and not saved.
+    m_nFeedReject = -1;
+    recvBroadcast->setEnabled(false);
+    if (!services->IsOffline()) {
         services->RequestGetSelfInfo();
+        services->QueryFeedConfig();
+    }
     fillBindRows(false);
 
     // Short-message do-not-disturb: only a number of the operator's own network can use it.
@@ -203,9 +209,14 @@ void SystemSettingsDlg::saveSettings()
 {
     SettingsDlgServices* services = SettingsDlgServices::instance();
     if (!services->IsOffline()) {
-        services->SetFeedConfig(!recvBroadcast->isChecked());
+        // The broadcast setting goes to the server only once the box shows the server's value
+        // and the user changed it: a box that was never filled would turn the broadcasts off.
+        const bool feedKnown = m_nFeedReject != -1;
+        if (feedKnown && recvBroadcast->isChecked() != (m_nFeedReject == 0))
+            services->SetFeedConfig(!recvBroadcast->isChecked());
         if (checkBoxStranger->isChecked() != services->GetAutoConfirm())
-            services->SetComConfig(recvBroadcast->isChecked(), true, checkBoxStranger->isChecked());
+            services->SetComConfig(feedKnown ? (recvBroadcast->isChecked() ? 1 : 0) : -1, true,
+                                   checkBoxStranger->isChecked());
         services->SetSMSDNDInfo(checkBoxNoDisturb->isChecked(), DndTime(timeEditFrom->time()),
                                 DndTime(timeEditTo->time()));
         int privacy = -1, confirm = -1;
@@ -313,10 +324,17 @@ void SystemSettingsDlg::SlotSMSDNDInit(bool, QString&)
     clearChanged();
 }
 
+void SystemSettingsDlg::showFeedReject(int reject)
+{
+    m_nFeedReject = reject == 0 ? 0 : 1;
+    recvBroadcast->setChecked(reject == 0);
+    recvBroadcast->setEnabled(!SettingsDlgServices::instance()->IsOffline());
+}
+
 void SystemSettingsDlg::SlotQueryConfigResponse(int result, int value)
 {
     if (result == 0) {
-        recvBroadcast->setChecked(value == 0);
+        showFeedReject(value);
         pushButtonApply->setEnabled(false);
     } else {
         pushButtonApply->setEnabled(true);
@@ -333,7 +351,7 @@ void SystemSettingsDlg::SlotSetConfigResponse(int result, int value)
 {
     if (result == 0) {
         KovSetting::GetInstance()->WriteAllSetting2DB();
-        recvBroadcast->setChecked(value == 0);
+        showFeedReject(value);
         pushButtonApply->setEnabled(false);
     } else {
         pushButtonApply->setEnabled(true);

@@ -131,6 +131,8 @@ private:
     // Do-not-disturb controls after the period's answer or a profile: they follow the home
     // location; the period's answer also sets the times.
     void applyDndControls(bool fromDndAnswer);
+    // recvBroadcast shows `reject` as the server holds it and becomes usable (online).
+    void showFeedReject(int reject);
     // The period's times ("hh:mm") into the two edits; a time that does not read is left out.
     void setDndTimes(const QString& begin, const QString& end);
     void connectChangeTracking();
@@ -170,6 +172,10 @@ private:
     HotKeyEdit* m_pGetMsgHotKeyEdit;
     HotKeyEdit* m_pFeedsHotKeyEdit;
     int m_nNetStatus;
+    // The server's broadcast receive setting as last answered in this opening ("rejectFeed": 0
+    // receives, 1 rejects), -1 until an answer came. Until then recvBroadcast is disabled and a
+    // save leaves the server's value alone.
+    int m_nFeedReject = -1;
     QTimer* m_pDelayTimer;
     bool m_bChanged;
     bool m_bTrackingConnected = false;

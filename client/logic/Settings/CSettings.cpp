@@ -268,12 +268,12 @@ int CSettings::QueryOffLineMsgPcReceivingProperty()
     return result;
 }
 
-bool CSettings::SetComConfig(bool receiveFeeds, bool acceptStrangers, bool autoConfirm)
+bool CSettings::SetComConfig(int receiveFeeds, bool acceptStrangers, bool autoConfirm)
 {
     RCS_FUNC_TRACE("CSettings::SetComConfig");
     OSE_CommonConfig config;
     config.account = m_services->UserID();
-    config.rejectFeed = receiveFeeds ? 0 : 1;
+    config.rejectFeed = receiveFeeds < 0 ? -1 : (receiveFeeds ? 0 : 1);
     config.acceptStrangerIM = acceptStrangers ? 1 : 0;
     config.autoConfirm = autoConfirm ? 1 : 0;
     return m_services->SetCommonConfig(kSeqId, config) == 0;

@@ -70,8 +70,9 @@ public:
     int SetOffLineMsgPcReceivingProperty(bool receive);
     int QueryOffLineMsgPcReceivingProperty();
 
-    // Common configuration (sent also while offline).
-    bool SetComConfig(bool receiveFeeds, bool acceptStrangers, bool autoConfirm);
+    // Common configuration (sent also while offline). receiveFeeds 1 receives broadcasts, 0 rejects
+    // them, -1 leaves the server's value as it is (the setting is not sent).
+    bool SetComConfig(int receiveFeeds, bool acceptStrangers, bool autoConfirm);
     bool QueryComConfig();
     bool GetAutoConfirm() const { return m_autoConfirm; }
     bool GetReceiveFeeds() const { return m_receiveFeeds; }

@@ -151,6 +151,16 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     e2e::SendText(*bob, bobChat, "see you there");
     EXPECT_TRUE(ShowsFrom(*alice, barChat, "Bob", "see you there"));
     screen.Shot("chat-bar");
+
+    // From her chat-bar page the bar's menu (its second entry from the end, inviting friends)
+    // opens the member picker beside her panel, as the group tab's other pickers do.
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("聊吧")));
+    const Node row = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == bar; }, 20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    e2e::ChooseFromMenuUntil(*alice, row, -2, U("选择聊吧成员"));
+    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择聊吧成员"), 20000)) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("选择聊吧成员"), U("取消"))) << Tree(*alice);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // alice opens the system settings from the main panel of the real program, changes a local and a
 // server-side setting and saves them; after the program restarts and she logs in again the dialog
-// shows both kept, and likewise her do-not-disturb period. On the login page she sets an HTTP proxy
+// shows both kept, and likewise her do-not-disturb period. A save that never showed the page with
+// "接收所有广播" leaves her broadcasts on at the operator, and a friend's broadcast reaches her. On the login page she sets an HTTP proxy
 // (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
 // go through it, encrypted end to end (the bytes through the proxy hold neither the login's token
 // nor a message), with a wrong proxy password nothing passes, and back to "no proxy" the login is
@@ -17,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
@@ -229,6 +231,82 @@ TEST_F(Settings, ChangedSettingsAreKeptAfterARestart)
         10000 * e2e::Slowdown()))
         << e2e::Describe(alice->Tree()).toStdString();
     ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("取消"))));
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+}
+
+// The operator's "rejectFeed" values of every user who has one (alice is the only one who saves).
+QList<int> StoredFeedRejects(const e2e::Operator& op)
+{
+    QList<int> values;
+    mirelpeers::OperatorStore store;
+    QString error;
+    if (!store.Open(op.DataFolder() + "/operator.db", &error))
+        return values;
+    for (const QString& name : store.Names("ose/user/")) {
+        const QJsonValue reject = store.Get(name).value("common").toObject().value("rejectFeed");
+        if (!reject.isUndefined())
+            values << reject.toInt();
+    }
+    return values;
+}
+
+// alice changes a setting of the general page and saves with "确定" without opening the page that
+// holds "接收所有广播": the operator keeps her broadcasts on and bob's new broadcast reaches her
+// broadcast window. The box, once she opens its page, shows what the operator holds, and what she
+// chooses there is kept.
+TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+
+    Node dialog = OpenSettings(*alice);
+    ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node web = InWindow(*alice, dialog, CheckBox(U("登录弹出微门户网站")));
+    ASSERT_FALSE(web.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ClickNode(*alice, web);
+    ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));
+    // The servers have had the save.
+    QThread::msleep(3000 * e2e::Slowdown());
+    EXPECT_FALSE(StoredFeedRejects(op).contains(1)) << "alice's broadcasts were turned off\n"
+                                                    << alice->Logs().toStdString();
+
+    const Node bobs = e2e::PublishBroadcast(*bob, "Lanterns by the river");
+    ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_FALSE(InWindow(
+                     *bob, bobs, [](const Node& n) { return n.text.contains("Lanterns by the river"); }, 30000)
+                     .role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+
+    const Node alices = e2e::OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(InWindow(
+                     *alice, alices,
+                     [](const Node& n) { return n.role == "label" && n.text.contains("Lanterns by the river"); },
+                     30000)
+                     .role.isEmpty())
+        << "bob's broadcast did not reach alice\n"
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // On its page the box shows the operator's value once it is known (ticked: she receives),
+    // and her unticking it is what the operator then holds, shown so on the next opening.
+    for (const bool expected : {true, false}) {
+        dialog = OpenSettings(*alice);
+        ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        ClickNode(*alice, InWindow(*alice, dialog, Named(U("好友与聊天"))));
+        Node box;
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                box = InWindow(*alice, dialog, CheckBox(U("接收所有广播")), 1000);
+                return box.Has("enabled") && box.Has("checked") == expected;
+            },
+            10000 * e2e::Slowdown()))
+            << box.states.join(' ').toStdString();
+        if (expected)
+            ClickNode(*alice, box);
+        ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U(expected ? "确定" : "取消"))));
+        if (expected)
+            EXPECT_TRUE(mireltest::WaitFor([&] { return StoredFeedRejects(op) == QList<int>{1}; },
+                                           10000 * e2e::Slowdown()));
+    }
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 

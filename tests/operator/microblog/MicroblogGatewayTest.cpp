@@ -109,6 +109,10 @@ TEST(MicroblogGateway, ChecksCredentialsAndKeepsBindingsAndPosts)
         Post("/servlet/SearchThirdWeiboServlet", "alice", "a-tok", "<weiboid/>" + Creds("alice", "a-tok")));
     EXPECT_TRUE(list.body.contains("<bindinged>true</bindinged>")) << list.body.constData();
     EXPECT_TRUE(list.body.contains("<mbaccount>al</mbaccount>"));
+    // The platform's display name is the gateway's own plain word; its identifier stays.
+    EXPECT_TRUE(list.body.contains("<weiboid>SINA_WEIBO</weiboid><weiboname>" + QByteArray("微博") +
+                                   "</weiboname>"))
+        << list.body.constData();
 }
 
 TEST(MicroblogGateway, AuthorisationPageProbe)

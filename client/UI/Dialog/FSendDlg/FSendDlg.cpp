@@ -61,6 +61,7 @@ void KovWarningDlg::onCancelButton()
 
 FSendDlg::FSendDlg(QWidget* parent) : BDialog(parent, true), ui(new Ui::FSendDlg)
 {
+    setStandaloneWindow(true);
     m_shareInfo.m_strFileSize.clear();
     ui->setupUi(mWorkWidget);
     ui->tipLabel->setStyleSheet(QStringLiteral("#tipLabel {background-color:#ffe9c8;}"));

@@ -21,6 +21,7 @@ QString TrOwn(const char* text)
 
 FSendIToIDlg::FSendIToIDlg(QWidget* parent) : BDialog(parent, true), ui(new Ui::FSendIToIDlg)
 {
+    setStandaloneWindow(true);
     ui->setupUi(mWorkWidget);
     setMinButtonHidden(false);
     setAttribute(Qt::WA_DeleteOnClose);

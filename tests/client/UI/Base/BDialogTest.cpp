@@ -1,5 +1,6 @@
 // The frameless dialog base: centring by the design size, dragging by the top strip, the title-bar
-// buttons, focus handed back after a title-bar minimise, and placing beside a window.
+// buttons, focus handed back after a title-bar minimise, placing beside a window, and the main
+// panel as the owner of the dialogs without a parent.
 #include "client/UI/Base/BDialog.h"
 #include "client/UI/Base/ScreenInfo.h"
 
@@ -10,6 +11,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -190,6 +192,34 @@ TEST_F(BDialogTest, MovesBesideARectangle)
     // Near the bottom: the dialog's bottom meets the work area's bottom edge (y 739).
     dialog.moveBesideRect(QRect(500, 600, 280, 100));
     EXPECT_EQ(dialog.pos(), QPoint(199, 739 - 400));
+}
+
+// A dialog without a parent window is shown as the panel's transient (the window manager keeps it
+// above the panel); one with a parent keeps its parent, a standalone window stacks on its own, and
+// without a shown panel a dialog has no owner.
+TEST_F(BDialogTest, ADialogWithoutAParentBelongsToTheShownMainPanel)
+{
+    QWidget panel;
+    panel.show();
+    KOVXU::BDialog::setMainPanel(&panel);
+    QWidget chat;
+    chat.show();
+    KOVXU::BDialog loose;
+    KOVXU::BDialog boxed(&chat);
+    KOVXU::BDialog standalone;
+    standalone.setStandaloneWindow(true);
+    loose.show();
+    boxed.show();
+    standalone.show();
+    ASSERT_TRUE(loose.windowHandle() && boxed.windowHandle() && standalone.windowHandle());
+    EXPECT_EQ(loose.windowHandle()->transientParent(), panel.windowHandle());
+    EXPECT_EQ(boxed.windowHandle()->transientParent(), chat.windowHandle());
+    EXPECT_EQ(standalone.windowHandle()->transientParent(), nullptr);
+    loose.hide();
+    panel.hide();
+    loose.show();
+    EXPECT_EQ(loose.windowHandle()->transientParent(), nullptr);
+    KOVXU::BDialog::setMainPanel(nullptr);
 }
 
 }  // namespace

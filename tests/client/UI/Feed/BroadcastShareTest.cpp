@@ -119,14 +119,14 @@ protected:
 TEST_F(BroadcastShareTest, RowFollowsTheFeedManagersBindAndUnbindResults)
 {
     EXPECT_FALSE(share->microblogBound());
-    EXPECT_EQ(tips->text(), QStringLiteral("您尚未绑定新浪微博，点击此马上绑定！"));
+    EXPECT_EQ(tips->text(), QStringLiteral("您尚未绑定微博，点击此马上绑定！"));
     EXPECT_TRUE(box->isHidden());
     EXPECT_TRUE(logo->isHidden());
     box->setChecked(true);
 
     emit CFeedMgr::GetInstance()->sig_BindMicroblog(true);
     EXPECT_TRUE(share->microblogBound());
-    EXPECT_EQ(tips->text(), QStringLiteral("分享到新浪微博"));
+    EXPECT_EQ(tips->text(), QStringLiteral("分享到微博"));
     EXPECT_TRUE(tips->styleSheet().contains("#b0440a"));
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(logo->isVisible());
@@ -136,7 +136,7 @@ TEST_F(BroadcastShareTest, RowFollowsTheFeedManagersBindAndUnbindResults)
     EXPECT_TRUE(share->microblogBound());
     emit CFeedMgr::GetInstance()->sig_UnBindMicroblog(true);
     EXPECT_FALSE(share->microblogBound());
-    EXPECT_EQ(tips->text(), QStringLiteral("您尚未绑定新浪微博，点击此马上绑定！"));
+    EXPECT_EQ(tips->text(), QStringLiteral("您尚未绑定微博，点击此马上绑定！"));
     EXPECT_TRUE(tips->styleSheet().contains("#508ECD"));
     EXPECT_TRUE(box->isHidden());
     EXPECT_TRUE(logo->isHidden());

@@ -17,9 +17,11 @@
 #include "tests/platform/compframe/ScriptHost.h"
 
 #include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
@@ -443,6 +445,35 @@ TEST_F(GroupListWidgetTest, PainterSizesRowsByKindAndAsksForTheCardOverThePictur
     ASSERT_EQ(cards.size(), 2);
     EXPECT_TRUE(cards[0][1].toBool());
     EXPECT_FALSE(cards[1][1].toBool());
+}
+
+// Over the empty part of the tree below the rows the card goes; over a row the painter decides.
+TEST_F(GroupListWidgetTest, TheCardGoesWhenThePointerMovesOverNoRow)
+{
+    GroupTreeView view;
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("row")));
+    view.setModel(&model);
+    view.resize(200, 300);
+    view.show();
+    QSignalSpy cards(&view, &GroupTreeView::iconTipRequested);
+    const QRect row = view.visualRect(model.index(0, 0));
+    ASSERT_TRUE(row.isValid());
+    const struct
+    {
+        QPoint at;
+        bool hides;
+    } cases[] = {{row.center(), false}, {QPoint(row.center().x(), row.bottom() + 60), true}};
+    for (const auto& c : cases) {
+        cards.clear();
+        QMouseEvent move(QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+        ASSERT_EQ(cards.size(), c.hides ? 1 : 0) << c.at.y();
+        if (c.hides) {
+            EXPECT_FALSE(cards[0][0].toModelIndex().isValid());
+            EXPECT_FALSE(cards[0][1].toBool());
+        }
+    }
 }
 
 // The groups whose rows show the lit fill, as the tab's list paints them now ("a1,b2").

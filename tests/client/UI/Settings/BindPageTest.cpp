@@ -124,6 +124,7 @@ TEST_F(BindPage, BindDialogResults)
 TEST_F(BindPage, MicroblogRowAndItsResult)
 {
     dlg->initData();
+    EXPECT_EQ(dlg->label_SinaBlog->text(), U("微博："));
     EXPECT_EQ(dlg->label_SinaAccount->text(), U("未绑定"));
     EXPECT_EQ(dlg->pushButton_SinaBind->text(), U("绑定微博"));
     ASSERT_TRUE(microblog.listener);

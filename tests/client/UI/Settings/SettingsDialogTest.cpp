@@ -324,6 +324,7 @@ TEST_F(SettingsDialog, ServerSettingsAreSentOnlyOnline)
     EXPECT_EQ(dlg->timeEditFrom->time(), QTime(22, 0));
     services.Take();
 
+    emit services.signalQueryConfigResponse(0, 1);  // the server rejects broadcasts
     dlg->recvBroadcast->setChecked(true);
     dlg->checkBoxStranger->setChecked(true);
     dlg->checkBoxLogin->setChecked(true);
@@ -388,6 +389,41 @@ TEST_F(SettingsDialog, DoNotDisturbFollowsTheHomeLocationAndTheAnswers)
     emit services.SigGetMyDetailInfoResult(true, QString());
     EXPECT_FALSE(dlg->checkBoxNoDisturb->isEnabled());
     EXPECT_FALSE(dlg->checkBoxNoDisturb->isChecked());
+}
+
+// The broadcast receive setting is the server's until its answer came: the box stays disabled and
+// a save sends neither it nor, with the common configuration, a value for it. Once shown it is
+// sent only when the user changed it.
+TEST_F(SettingsDialog, TheBroadcastSettingIsSentOnlyOnceShownAndChanged)
+{
+    dlg->initData();
+    EXPECT_TRUE(services.Take().contains("query feed"));
+    EXPECT_FALSE(dlg->recvBroadcast->isEnabled());
+    services.autoConfirm = false;
+    dlg->checkBoxStranger->setChecked(true);
+    dlg->saveSettings();
+    QStringList sent = services.Take();
+    EXPECT_FALSE(sent.filter("feed reject").size()) << sent.join(", ").toStdString();
+    EXPECT_TRUE(sent.contains("common -1 1 1")) << sent.join(", ").toStdString();
+
+    dlg->initData();
+    emit services.signalQueryConfigResponse(0, 0);
+    EXPECT_TRUE(dlg->recvBroadcast->isEnabled());
+    EXPECT_TRUE(dlg->recvBroadcast->isChecked());
+    dlg->checkBoxStranger->setChecked(false);
+    dlg->saveSettings();
+    sent = services.Take();
+    EXPECT_FALSE(sent.filter("feed reject").size()) << sent.join(", ").toStdString();
+    dlg->recvBroadcast->setChecked(false);
+    dlg->checkBoxStranger->setChecked(true);
+    dlg->saveSettings();
+    sent = services.Take();
+    EXPECT_TRUE(sent.contains("feed reject 1")) << sent.join(", ").toStdString();
+    EXPECT_TRUE(sent.contains("common 0 1 1")) << sent.join(", ").toStdString();
+    // The set's answer is what the server holds now: unchanged after it, nothing is sent again.
+    emit services.signalSetConfigResponse(0, 1);
+    dlg->saveSettings();
+    EXPECT_FALSE(services.Take().filter("feed reject").size());
 }
 
 TEST_F(SettingsDialog, BroadcastAndCommonConfigAnswers)

@@ -86,7 +86,7 @@ public:
         calls << "query common";
         return true;
     }
-    bool SetComConfig(bool feeds, bool strangers, bool confirm) override
+    bool SetComConfig(int feeds, bool strangers, bool confirm) override
     {
         calls << QString("common %1 %2 %3").arg(feeds).arg(strangers).arg(confirm);
         return true;

@@ -119,7 +119,7 @@ TEST(MicroblogDocuments, PlatformListIsReadInItsFixedChildOrder)
     ASSERT_TRUE(
         answer.parser("<mb><retn>0</retn><statuses>"
                       "<status><type>1</type><bindinged>true</bindinged><weibouserid>u1</weibouserid>"
-                      "<weiboid>SINA_WEIBO</weiboid><weiboname>新浪</weiboname><mbaccount>al</mbaccount>"
+                      "<weiboid>SINA_WEIBO</weiboid><weiboname>微博</weiboname><mbaccount>al</mbaccount>"
                       "</status>"
                       // weiboid before type: not seen; "True" is not "true".
                       "<status><weiboid>LATE</weiboid><type>2</type><bindinged>True</bindinged></status>"
@@ -128,7 +128,7 @@ TEST(MicroblogDocuments, PlatformListIsReadInItsFixedChildOrder)
     ASSERT_EQ(answer.platforms.size(), 2);
     const ThirdMicroblogStatus& first = answer.platforms[0];
     EXPECT_EQ(first.weiboid, "SINA_WEIBO");
-    EXPECT_EQ(first.weiboname, QStringLiteral("新浪"));
+    EXPECT_EQ(first.weiboname, QStringLiteral("微博"));
     EXPECT_TRUE(first.bindinged);
     EXPECT_EQ(first.weibouserid, "u1");
     EXPECT_EQ(first.mbaccount, "al");
