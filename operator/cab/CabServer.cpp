@@ -109,8 +109,8 @@ bool WithinPictureBound(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && !size.isEmpty() && size.width() <= CabServer::kMaxPhotoSide &&
-           size.height() <= CabServer::kMaxPhotoSide;
+    return reader.canRead() && size.isValid() && !size.isEmpty() &&
+           size.width() <= CabServer::kMaxPhotoSide && size.height() <= CabServer::kMaxPhotoSide;
 }
 
 // Whether the bytes are a picture a profile takes: within the bound by its header, and then whole.
@@ -165,7 +165,8 @@ QHash<QString, QMap<QString, QJsonObject>> PiecesOf(const OperatorStore* store, 
     for (const QString& name : store->Names(prefix)) {
         const int slash = name.lastIndexOf(QLatin1Char('/'));
         if (slash > prefix.size())
-            pieces[name.mid(prefix.size(), slash - prefix.size())].insert(name.mid(slash + 1), store->Get(name));
+            pieces[name.mid(prefix.size(), slash - prefix.size())].insert(name.mid(slash + 1),
+                                                                          store->Get(name));
     }
     return pieces;
 }
@@ -266,9 +267,9 @@ void CabServer::TakeState(const QJsonObject& state, const QList<QJsonObject>& li
                 user->lists.append(l);
         }
         // In the order they were made: by their numbered ids, the default list "0" first.
-        std::stable_sort(user->lists.begin(), user->lists.end(), [](const ContactList& a, const ContactList& b) {
-            return a.id.toLongLong() < b.id.toLongLong();
-        });
+        std::stable_sort(
+            user->lists.begin(), user->lists.end(),
+            [](const ContactList& a, const ContactList& b) { return a.id.toLongLong() < b.id.toLongLong(); });
     }
     number("nextListId", &user->nextListId);
     number("listsVersion", &user->listsVersion);

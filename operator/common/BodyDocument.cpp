@@ -6,7 +6,6 @@
 #include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 
-
 namespace mirelpeers {
 
 QString BodyFaultText(BodyFault fault)

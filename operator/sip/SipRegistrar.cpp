@@ -6,8 +6,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QMessageAuthenticationCode>
-#include <QtCore/QtEndian>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QtEndian>
 
 #include <osipparser2/osip_parser.h>
 
@@ -124,7 +124,8 @@ bool SipRegistrar::TakeNonce(const std::string& nonce)
     }
     if (!m_answered.insert(nonce).second)
         return false;
-    m_answeredOrder.emplace_back(now + kNonceLifetime - std::chrono::seconds(static_cast<qint64>(age)), nonce);
+    m_answeredOrder.emplace_back(now + kNonceLifetime - std::chrono::seconds(static_cast<qint64>(age)),
+                                 nonce);
     return true;
 }
 

@@ -49,8 +49,8 @@ struct BoshGatewayOptions
     // ending the oldest of them.
     int loginTimeoutMs = 30000;
     int maxUnloggedSessions = 128;
-    bool record = true;          // keep the last kMaxRecorded requests for Requests and ExpectRequest
-    QString certFile;            // PEM certificate (its chain after it) and key: HTTPS; empty: HTTP
+    bool record = true;  // keep the last kMaxRecorded requests for Requests and ExpectRequest
+    QString certFile;    // PEM certificate (its chain after it) and key: HTTPS; empty: HTTP
     QString keyFile;
     // Heads, bodies, time and connections per peer (the session's held request has no time limit).
     HttpLimits limits;

@@ -41,9 +41,11 @@ QString Output(const QString& program, const QStringList& args)
 
 // The shown X window of the person's program that holds the point `at` (its decimal id, as xdotool
 // gives it): the one titled `title`, or with a null title any but `besides`; empty when none does.
-QString WindowAt(const e2e::Person& who, const QString& title, const QPoint& at, const QString& besides = QString())
+QString WindowAt(const e2e::Person& who, const QString& title, const QPoint& at,
+                 const QString& besides = QString())
 {
-    const QString windows = Output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(who.Pid())});
+    const QString windows =
+        Output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(who.Pid())});
     for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
         if (title.isNull() ? id == besides : Output("xdotool", {"getwindowname", id}).trimmed() != title)
             continue;
@@ -93,7 +95,8 @@ bool AbovePanelWithKeyboard(const e2e::Person& who, const QString& title, QStrin
     const QString panelId = WindowAt(who, QString(), panel.Centre(), windowId);
     const QStringList order = StackingOrder();
     const QString active = Output("xdotool", {"getactivewindow"}).trimmed();
-    *seen = QString("%1 %2, panel %3, stack %4, active %5").arg(title, windowId, panelId, order.join(','), active);
+    *seen = QString("%1 %2, panel %3, stack %4, active %5")
+                .arg(title, windowId, panelId, order.join(','), active);
     if (windowId.isEmpty() || panelId.isEmpty() || !order.contains(panelId))
         return false;
     return order.indexOf(windowId) > order.indexOf(panelId) && active == windowId;
@@ -258,8 +261,8 @@ TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
         const Node chat = e2e::OpenChat(*alice, "Bob");
         ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
         press(*alice, e2e::InWindow(*alice, chat, e2e::Tip(U("语音通话"))));
-        const Node box = alice->WaitNode(
-            [](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }, 15000);
+        const Node box =
+            alice->WaitNode([](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }, 15000);
         ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
         EXPECT_TRUE(mireltest::WaitFor([&] { return AbovePanelWithKeyboard(*alice, box.window, &seen); },
                                        10000 * e2e::Slowdown()))
@@ -267,30 +270,34 @@ TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
         // Its "确定" takes the Return key, the box having the keyboard.
         e2e::input::Key("Return");
         EXPECT_TRUE(mireltest::WaitFor(
-            [&] { return !alice->Showing([](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }); },
+            [&] {
+                return !alice->Showing(
+                    [](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); });
+            },
             10000 * e2e::Slowdown()));
     }
 
     // bob broadcasts; alice shares his broadcast from her broadcast window.
     const Node bobs = e2e::PublishBroadcast(*bob, "Kites over the bay");
     ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    ASSERT_FALSE(
-        e2e::InWindow(*bob, bobs, [](const Node& n) { return n.text.contains("Kites over the bay"); }, 30000)
-            .role.isEmpty())
+    ASSERT_FALSE(e2e::InWindow(
+                     *bob, bobs, [](const Node& n) { return n.text.contains("Kites over the bay"); }, 30000)
+                     .role.isEmpty())
         << e2e::Describe(bob->Tree()).toStdString();
     const Node alices = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const Node item = e2e::InWindow(
-        *alice, alices, [](const Node& n) { return n.role == "label" && n.text.contains("Kites over the bay"); },
-        30000);
+        *alice, alices,
+        [](const Node& n) { return n.role == "label" && n.text.contains("Kites over the bay"); }, 30000);
     ASSERT_FALSE(item.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     Node share;
     for (const Node& n : alice->Tree())
-        if (n.windowIndex == alices.windowIndex && n.description == U("分享") && n.rect.top() > item.rect.top() &&
-            (share.role.isEmpty() || n.rect.top() < share.rect.top()))
+        if (n.windowIndex == alices.windowIndex && n.description == U("分享") &&
+            n.rect.top() > item.rect.top() && (share.role.isEmpty() || n.rect.top() < share.rect.top()))
             share = n;
     press(*alice, share);
-    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择分享对象"), 20000)) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择分享对象"), 20000))
+        << e2e::Describe(alice->Tree()).toStdString();
 }
 
 // alice has two unread mails at the local operator: her login brings the new-mail popup.

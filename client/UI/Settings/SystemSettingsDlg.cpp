@@ -744,10 +744,9 @@ void SystemSettingsDlg::slot_NetworkStatus(int status)
     recvBroadcast->setEnabled(online && m_nFeedReject != -1);
     if (online && m_nFeedReject == -1 && isVisible())
         SettingsDlgServices::instance()->QueryFeedConfig();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{radioButton_3, radioButton_4, radioButton_5,
-                                         radioButton_6, lineEditOldPsd, lineEditNewPsd, lineEditCheckPsd,
-                                         pushButtonChangeOk, pushButton_MobileBind, pushButton_EmailBind})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             radioButton_3, radioButton_4, radioButton_5, radioButton_6, lineEditOldPsd, lineEditNewPsd,
+             lineEditCheckPsd, pushButtonChangeOk, pushButton_MobileBind, pushButton_EmailBind})
         w->setEnabled(online);
 }
 

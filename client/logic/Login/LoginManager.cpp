@@ -435,6 +435,7 @@ void LoginManager::Process_MsgXMPP2APP_Login(qint32 code)
         m_tolerant->ReSet();
         m_services->StopSessionServices();
         m_services->StartSessionServices();
+        m_lostTold = false;
         emit SigNetworkStatus(NET_STATUS_ONLINE);
         emit SigLoginResult(E_LOGIN_SUCCESS, QString());
         m_services->RequestMicroblogPlatforms();

@@ -186,6 +186,8 @@ private:
     bool m_verifyCodeFlag = false;
     bool m_autoLogin = false;
     bool m_networkUp = true;
+    // The lost status was told when the session ended; the reconnect notice does not tell it again.
+    bool m_lostTold = false;
     QString m_lastVoipLocal;
     bool m_exceptionDeregister = false;
     bool m_skipFirstNetworkState = true;

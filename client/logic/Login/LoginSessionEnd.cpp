@@ -260,8 +260,10 @@ void LoginManager::LoginStatusChange(qint32 reason, bool deregister)
     // re-login attempt has failed (a server that stops answering keeps that attempt waiting for
     // its whole time-out). Told after the presence to log in again with has been kept above, since
     // the offline display sets the own presence to offline.
-    if (sessionEnded)
+    if (sessionEnded) {
+        m_lostTold = true;
         emit SigNetworkStatus(NET_STATUS_LOST);
+    }
 }
 
 int LoginManager::onAutoLogin()
@@ -289,7 +291,9 @@ void LoginManager::ReportReconnectDelay()
 {
     if (m_sessionMark != 2)
         return;
-    emit SigNetworkStatus(NET_STATUS_LOST);
+    if (!m_lostTold)
+        emit SigNetworkStatus(NET_STATUS_LOST);
+    m_lostTold = true;
     emit SigLoginResult(E_LOGIN_RETRYING, QStringLiteral("与服务器连接中断，在%1秒后重试尝试建立连接")
                                               .arg(GetLoginTimeSpanForNetworkException()));
 }

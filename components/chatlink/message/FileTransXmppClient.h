@@ -67,8 +67,9 @@ public:
     static buzz::XmlElement* MakeIq(const std::string& type, const std::string& to, const std::string& id);
     // An error answer to the iq `id` of `to`: an error of `type` (with the legacy `code` unless it
     // is empty) holding the stanza condition `condition`.
-    static buzz::XmlElement* MakeErrorIq(const std::string& to, const std::string& id, const std::string& type,
-                                         const std::string& code, const char* condition);
+    static buzz::XmlElement* MakeErrorIq(const std::string& to, const std::string& id,
+                                         const std::string& type, const std::string& code,
+                                         const char* condition);
 
 private:
     void SetState(int state, bool emit = true);

@@ -458,8 +458,7 @@ TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
 
     // Not bound: the row is the bind link; the page it opens binds the account on its button.
     const Node link = e2e::InWindow(
-        *alice, window, [](const Node& n) { return n.name == U("您尚未绑定微博，点击此马上绑定！"); },
-        20000);
+        *alice, window, [](const Node& n) { return n.name == U("您尚未绑定微博，点击此马上绑定！"); }, 20000);
     ASSERT_FALSE(link.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     Press(*alice, link);
     const Node page = alice->WaitNode(e2e::Role("dialog", U("绑定微博")), 20000);

@@ -85,7 +85,8 @@ TEST_F(FileOffers, AThousandOffersInOneWriteLeaveTheWindowAnsweringAndTheHistory
     const int offers = 1000;
     QByteArray flood;
     for (int i = 1; i <= offers; ++i)
-        flood += HostilePeer::OfferStanza(kTo, QString("flood%1").arg(i), QString("flood-%1.bin").arg(i), 1000);
+        flood +=
+            HostilePeer::OfferStanza(kTo, QString("flood%1").arg(i), QString("flood-%1.bin").arg(i), 1000);
     bob->Send(flood);
 
     // Every offer is answered; all but a handful are declined as busy, each at once.
@@ -99,7 +100,8 @@ TEST_F(FileOffers, AThousandOffersInOneWriteLeaveTheWindowAnsweringAndTheHistory
         read.start();
         alice->Tree();
         ++reads;
-        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown()) << "read " << reads << ", quiet " << quiet;
+        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+            << "read " << reads << ", quiet " << quiet;
     }
     const int busy = bob->Count("resource-constraint");
     EXPECT_GE(busy, offers - 10) << "after " << timer.elapsed() << " ms";
@@ -109,7 +111,8 @@ TEST_F(FileOffers, AThousandOffersInOneWriteLeaveTheWindowAnsweringAndTheHistory
         QElapsedTimer read;
         read.start();
         alice->Tree();
-        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown()) << "round " << round << ", quiet " << quiet;
+        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+            << "round " << round << ", quiet " << quiet;
     }
     const qint64 after = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 100 : 50) * 1024)
@@ -117,13 +120,15 @@ TEST_F(FileOffers, AThousandOffersInOneWriteLeaveTheWindowAnsweringAndTheHistory
 
     // What was declined leaves one notice.
     const QString declined = U("其余的请求已自动拒绝");
-    EXPECT_TRUE(mireltest::WaitFor([&] { return e2e::StoredMessages(*alice, declined) > 0; }, 10000 * e2e::Slowdown()));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return e2e::StoredMessages(*alice, declined) > 0; },
+                                   10000 * e2e::Slowdown()));
     EXPECT_EQ(e2e::StoredMessages(*alice, declined), 1);
 
     // bob goes: what his offers leave in her history is a handful of notices.
     bob->Send("<presence type=\"unavailable\"/>");
     const QString gone = U("请求无法送达");
-    ASSERT_TRUE(mireltest::WaitFor([&] { return e2e::StoredMessages(*alice, gone) > 0; }, 20000 * e2e::Slowdown()));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return e2e::StoredMessages(*alice, gone) > 0; }, 20000 * e2e::Slowdown()));
     // The notices are written one after the other: the count stays once the window answers again.
     alice->Tree();
     const int stored = e2e::StoredMessages(*alice, gone);
@@ -141,7 +146,8 @@ TEST_F(FileOffers, AStreamHostNamedBeforeTheAcceptIsRefusedAndNotReached)
     ASSERT_TRUE(mireltest::WaitFor(
         [&] {
             return e2e::InWindow(*alice, e2e::ChatWindow(*alice, "Bob"), [](const Node& n) {
-                       return n.role == "check box" && n.name == U("传送文件") && n.states.contains("checked");
+                       return n.role == "check box" && n.name == U("传送文件") &&
+                              n.states.contains("checked");
                    }).role.size() > 0;
         },
         15000 * e2e::Slowdown()))

@@ -528,7 +528,8 @@ QByteArray HostilePeer::OfferStanza(const QString& to, const QString& sid, const
            "<file xmlns=\"http://jabber.org/protocol/si/profile/file-transfer\" name=\"" +
            name.toHtmlEscaped().toUtf8() + "\" size=\"" + QByteArray::number(size) +
            "\" date=\"2026-01-01T00:00:00Z\"/>"
-           "<feature xmlns=\"http://jabber.org/protocol/feature-neg\"><x xmlns=\"jabber:x:data\" type=\"form\">"
+           "<feature xmlns=\"http://jabber.org/protocol/feature-neg\"><x xmlns=\"jabber:x:data\" "
+           "type=\"form\">"
            "<field var=\"stream-method\" type=\"list-single\"><option><value>"
            "http://jabber.org/protocol/bytestreams</value></option></field></x></feature></si></iq>";
 }

@@ -1,11 +1,11 @@
 // alice opens the system settings from the main panel of the real program, changes a local and a
 // server-side setting and saves them; after the program restarts and she logs in again the dialog
 // shows both kept, and likewise her do-not-disturb period. A save that never showed the page with
-// "接收所有广播" leaves her broadcasts on at the operator, and a friend's broadcast reaches her. On the login page she sets an HTTP proxy
-// (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
-// go through it, encrypted end to end (the bytes through the proxy hold neither the login's token
-// nor a message), with a wrong proxy password nothing passes, and back to "no proxy" the login is
-// direct again. Read as a screen reader reads the windows.
+// "接收所有广播" leaves her broadcasts on at the operator, and a friend's broadcast reaches her. On the login
+// page she sets an HTTP proxy (tinyproxy with Basic authentication) in the network dialog: her login and her
+// chat with bob then go through it, encrypted end to end (the bytes through the proxy hold neither the
+// login's token nor a message), with a wrong proxy password nothing passes, and back to "no proxy" the login
+// is direct again. Read as a screen reader reads the windows.
 #include "operator/common/OperatorStore.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
@@ -271,18 +271,20 @@ TEST_F(Settings, SavingWithoutTheBroadcastPageKeepsAFriendsBroadcastsComing)
 
     const Node bobs = e2e::PublishBroadcast(*bob, "Lanterns by the river");
     ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    ASSERT_FALSE(InWindow(
-                     *bob, bobs, [](const Node& n) { return n.text.contains("Lanterns by the river"); }, 30000)
-                     .role.isEmpty())
+    ASSERT_FALSE(
+        InWindow(
+            *bob, bobs, [](const Node& n) { return n.text.contains("Lanterns by the river"); }, 30000)
+            .role.isEmpty())
         << e2e::Describe(bob->Tree()).toStdString();
 
     const Node alices = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(alices.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    EXPECT_FALSE(InWindow(
-                     *alice, alices,
-                     [](const Node& n) { return n.role == "label" && n.text.contains("Lanterns by the river"); },
-                     30000)
-                     .role.isEmpty())
+    EXPECT_FALSE(
+        InWindow(
+            *alice, alices,
+            [](const Node& n) { return n.role == "label" && n.text.contains("Lanterns by the river"); },
+            30000)
+            .role.isEmpty())
         << "bob's broadcast did not reach alice\n"
         << e2e::Describe(alice->Tree()).toStdString();
 

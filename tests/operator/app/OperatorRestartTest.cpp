@@ -422,8 +422,9 @@ TEST(MirelOperatorRestart, TheDataFolderIsTheOperatorsOwnAndAHugeHeadPictureIsRe
     mireltest::TempFolder tmp;
     const QString dir = tmp.FilePath("data");
     ASSERT_TRUE(QDir().mkpath(dir));
-    ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                               QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther));
     Program op(dir);
     ASSERT_TRUE(op.Start());
     const QString ca = dir + "/tls/ca.pem";
@@ -434,9 +435,10 @@ TEST(MirelOperatorRestart, TheDataFolderIsTheOperatorsOwnAndAHugeHeadPictureIsRe
     // Below 100 KiB: it goes inline, as the program sends it.
     ASSERT_FALSE(picture.isEmpty());
     ASSERT_LT(picture.size(), 100 * 1024);
-    const QByteArray document = "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
-                                "p.png</contentName><contentSize>" +
-                                QByteArray::number(picture.size()) + "</contentSize></uploadContentInfo></uploadFileForURL>";
+    const QByteArray document =
+        "<uploadFileForURL><account>alice</account><uploadContentInfo><contentName>"
+        "p.png</contentName><contentSize>" +
+        QByteArray::number(picture.size()) + "</contentSize></uploadContentInfo></uploadFileForURL>";
     const QByteArray upload = HttpsRequest(
         op.Port("upload"), ca, "POST", "/lumeriaApp/extIntf/IUploadAndDownload",
         "--B\r\nContent-Type: text/xml\r\n\r\n" + document +
@@ -460,7 +462,8 @@ TEST(MirelOperatorRestart, TheDataFolderIsTheOperatorsOwnAndAHugeHeadPictureIsRe
     };
     const int folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const int file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     int seen = 0;
     EXPECT_EQ(mode(dir), folder);
     while (it.hasNext()) {

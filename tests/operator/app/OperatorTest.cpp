@@ -762,7 +762,9 @@ TEST(MirelOperator, ConnectionsWithoutALoginFromManyAddressesLeaveRoomForARealLo
     ASSERT_TRUE(op.Ready()) << op.m_out.constData();
     QFile limits(QStringLiteral("/proc/%1/limits").arg(op.m_process.processId()));
     ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QRegularExpression("Max open files +512 +512 ").match(QString::fromLatin1(limits.readAll())).hasMatch());
+    EXPECT_TRUE(QRegularExpression("Max open files +512 +512 ")
+                    .match(QString::fromLatin1(limits.readAll()))
+                    .hasMatch());
 
     // A real client has its TLS up and is quiet before it logs in.
     QSslSocket real;
@@ -809,7 +811,8 @@ TEST(MirelOperator, ConnectionsWithoutALoginFromManyAddressesLeaveRoomForARealLo
     QElapsedTimer timer;
     timer.start();
     real.write("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-               (QByteArray(1, '\0') + "alice" + QByteArray(1, '\0') + "alice-password").toBase64() + "</auth>");
+               (QByteArray(1, '\0') + "alice" + QByteArray(1, '\0') + "alice-password").toBase64() +
+               "</auth>");
     EXPECT_TRUE(readUntil("<success")) << in.constData();
 
     const QByteArray login =
@@ -827,6 +830,7 @@ TEST(MirelOperator, ConnectionsWithoutALoginFromManyAddressesLeaveRoomForARealLo
     }
     EXPECT_LE(open, 256) << "of " << held.size() << " held";
     const qint64 after = ResidentBytes(op.m_process.processId());
-    std::printf("operator %lld -> %lld bytes, %d of %d held connections open\n", static_cast<long long>(before),
-                static_cast<long long>(after), open, static_cast<int>(held.size()));
+    std::printf("operator %lld -> %lld bytes, %d of %d held connections open\n",
+                static_cast<long long>(before), static_cast<long long>(after), open,
+                static_cast<int>(held.size()));
 }

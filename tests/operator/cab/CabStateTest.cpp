@@ -312,18 +312,23 @@ TEST(CabServerState, AHeadPicturePastTheSizeBoundIsRefusedAndNotKeptAcrossAStart
             return address == upload ? huge : QByteArray();
         });
         const QJsonObject refused =
-            cab.Ask("81", "PUT", "/v1/profiles/me", QJsonObject{{"PrivateProfile", QJsonObject{{"PhotoURL", upload}}}},
-                    400);
+            cab.Ask("81", "PUT", "/v1/profiles/me",
+                    QJsonObject{{"PrivateProfile", QJsonObject{{"PhotoURL", upload}}}}, 400);
         EXPECT_EQ(refused.value("Result").toObject().value("resultDesc").toString(), "no such picture");
         EXPECT_FALSE(cab.store.Get("cab/photo/alice").contains("data"));
         // As an earlier version kept it.
-        ASSERT_TRUE(cab.store.Put("cab/photo/alice", QJsonObject{{"data", QString::fromLatin1(huge.toBase64())}}));
+        ASSERT_TRUE(
+            cab.store.Put("cab/photo/alice", QJsonObject{{"data", QString::fromLatin1(huge.toBase64())}}));
         QJsonObject state = cab.store.Get("cab/user/alice");
         state.insert("photo", "upload");
         ASSERT_TRUE(cab.store.Put("cab/user/alice", state));
     }
     Cab cab(tmp.Path());
-    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me").value("PrivateProfile").toObject().value("PhotoURL").toString(),
+    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me")
+                  .value("PrivateProfile")
+                  .toObject()
+                  .value("PhotoURL")
+                  .toString(),
               "/v1/photos/profiles?PhotoID=81");
     mirelpeers::HttpPeerRequest request;
     request.method = "GET";
@@ -342,14 +347,16 @@ const char kManyFriends[] = R"({"accounts": [
 
 QJsonObject NewList(const QString& name, const QString& note = QString())
 {
-    return QJsonObject{{"ContactListWithContactIDs",
-                        QJsonArray{QJsonObject{{"ContactList", QJsonObject{{"Name", name}, {"Note", note}}}}}}};
+    return QJsonObject{
+        {"ContactListWithContactIDs",
+         QJsonArray{QJsonObject{{"ContactList", QJsonObject{{"Name", name}, {"Note", note}}}}}}};
 }
 
 QJsonObject OneMemo(const QString& sysId, const QString& name, const QJsonArray& phones = QJsonArray())
 {
-    return QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", sysId}, {"DisplayName", name},
-                                                               {"PhoneNums", phones}}}}};
+    return QJsonObject{
+        {"Friendmemos",
+         QJsonArray{QJsonObject{{"UserID", sysId}, {"DisplayName", name}, {"PhoneNums", phones}}}}};
 }
 
 }  // namespace
@@ -363,7 +370,8 @@ TEST(CabServerBounds, WhatOneUserKeepsIsBounded)
     for (int i = 1; i < mirelpeers::CabServer::kMaxContactLists; ++i)
         cab.Ask("81", "POST", "/v1/contactlists/me", NewList(QString("分组%1").arg(i)), 201);
     const QJsonObject full = cab.Ask("81", "POST", "/v1/contactlists/me", NewList("one more"), 400);
-    EXPECT_EQ(full.value("Result").toObject().value("resultCode").toString(), mirelpeers::CabServer::kTooManyLists);
+    EXPECT_EQ(full.value("Result").toObject().value("resultCode").toString(),
+              mirelpeers::CabServer::kTooManyLists);
     EXPECT_EQ(cab.server.ContactListNames("81").size(), mirelpeers::CabServer::kMaxContactLists);
     // Deleting one makes room again.
     cab.Ask("81", "POST", "/v1/contactlists/me/del/multi", QJsonObject{{"ContactListIDs", QJsonArray{"5"}}});
@@ -384,7 +392,8 @@ TEST(CabServerBounds, WhatOneUserKeepsIsBounded)
         {"a long note", "POST", "/v1/contactlists/me", NewList("n", longText)},
         {"a rename to a long name", "PUT", "/v1/contactlists/me",
          QJsonObject{{"ContactListWithBothIDs",
-                      QJsonArray{QJsonObject{{"ContactListID", "0"}, {"ContactList", QJsonObject{{"Name", longText}}}}}}}},
+                      QJsonArray{QJsonObject{{"ContactListID", "0"},
+                                             {"ContactList", QJsonObject{{"Name", longText}}}}}}}},
         {"a long memo name", "PUT", "/v1/friendmemos", OneMemo("82", longText)},
         {"too many memo numbers", "PUT", "/v1/friendmemos", OneMemo("82", "Bob", numbers)},
     };
@@ -418,7 +427,9 @@ TEST(CabServerBounds, AChangeWritesWhatItChangesAndKeepsTheRestAcrossRestarts)
         Cab cab(tmp.Path(), kManyFriends);
         QJsonArray lists = cab.FriendList("81").value("LMs").toArray();
         ASSERT_EQ(lists.size(), 1);
-        QJsonObject state{{"displayName", "Alice Old"}, {"nextListId", 3}, {"listsVersion", 5},
+        QJsonObject state{{"displayName", "Alice Old"},
+                          {"nextListId", 3},
+                          {"listsVersion", 5},
                           {"memos", QJsonObject{{"82", QJsonObject{{"displayName", "Bobby"}}}}}};
         QJsonArray kept;
         for (const char* id : {"0", "2"}) {
@@ -426,8 +437,10 @@ TEST(CabServerBounds, AChangeWritesWhatItChangesAndKeepsTheRestAcrossRestarts)
             for (const QJsonValue& m : lists[0].toObject().value("FriendIDs").toArray())
                 if (QByteArray(id) == "0" || m.toString() == "82")
                     members.append(m);
-            kept.append(QJsonObject{{"id", id}, {"name", QByteArray(id) == "0" ? "我的好友" : "old list"},
-                                    {"note", ""}, {"members", members}});
+            kept.append(QJsonObject{{"id", id},
+                                    {"name", QByteArray(id) == "0" ? "我的好友" : "old list"},
+                                    {"note", ""},
+                                    {"members", members}});
         }
         state.insert("lists", kept);
         ASSERT_TRUE(cab.store.Put("cab/user/alice", state));
@@ -440,18 +453,21 @@ TEST(CabServerBounds, AChangeWritesWhatItChangesAndKeepsTheRestAcrossRestarts)
         for (int i = 0; i < 40; ++i)
             cab.Ask("81", "POST", "/v1/contactlists/me", NewList(QString("L%1").arg(i)), 201);
         for (int i = 1; i <= 200; ++i)
-            cab.Ask("81", "PUT", "/v1/friendmemos", OneMemo(QString("7%1").arg(i, 9, 10, QLatin1Char('0')), "m"));
+            cab.Ask("81", "PUT", "/v1/friendmemos",
+                    OneMemo(QString("7%1").arg(i, 9, 10, QLatin1Char('0')), "m"));
         // The user's own document holds neither.
         const QByteArray own = QJsonDocument(cab.store.Get("cab/user/alice")).toJson(QJsonDocument::Compact);
         EXPECT_LT(own.size(), 2000) << own.constData();
         // Behind the server's back: list "3" and the memo of the first made-up friend.
-        ASSERT_TRUE(cab.store.Put("cab/list/alice/3",
-                                  QJsonObject{{"id", "3"}, {"name", "altered"}, {"note", ""}, {"members", QJsonArray()}}));
+        ASSERT_TRUE(cab.store.Put(
+            "cab/list/alice/3",
+            QJsonObject{{"id", "3"}, {"name", "altered"}, {"note", ""}, {"members", QJsonArray()}}));
         ASSERT_TRUE(cab.store.Put("cab/memo/alice/7000000001", QJsonObject{{"displayName", "altered"}}));
         // A rename of list "2" and a memo of bob's.
         cab.Ask("81", "PUT", "/v1/contactlists/me",
                 QJsonObject{{"ContactListWithBothIDs",
-                             QJsonArray{QJsonObject{{"ContactListID", "2"}, {"ContactList", QJsonObject{{"Name", "renamed"}}}}}}});
+                             QJsonArray{QJsonObject{{"ContactListID", "2"},
+                                                    {"ContactList", QJsonObject{{"Name", "renamed"}}}}}}});
         cab.Ask("81", "PUT", "/v1/friendmemos", OneMemo("82", "Bob B"));
     }
     Cab cab(tmp.Path(), kManyFriends);
@@ -464,6 +480,10 @@ TEST(CabServerBounds, AChangeWritesWhatItChangesAndKeepsTheRestAcrossRestarts)
     EXPECT_EQ(cab.server.MemoName("81", "82"), "Bob B");
     EXPECT_EQ(cab.server.MemoName("81", "7000000001"), "altered");
     EXPECT_EQ(cab.server.MemoName("81", "7000000200"), "m");
-    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me").value("PrivateProfile").toObject().value("DisplayName").toString(),
+    EXPECT_EQ(cab.Ask("81", "GET", "/v1/profiles/me")
+                  .value("PrivateProfile")
+                  .toObject()
+                  .value("DisplayName")
+                  .toString(),
               "Alice Old");
 }

@@ -127,8 +127,8 @@ TEST(OperatorData, TheFolderAndEverythingWrittenInItAreTheOwnersOnly)
     };
     EXPECT_EQ(mode(dir), 0700u);
     EXPECT_EQ(mode(dir + "/tls"), 0700u);
-    const QStringList files = QStringList{"accounts.json", "ports.json", "operator.db"} +
-                              QDir(dir + "/tls").entryList(QDir::Files);
+    const QStringList files =
+        QStringList{"accounts.json", "ports.json", "operator.db"} + QDir(dir + "/tls").entryList(QDir::Files);
     ASSERT_GE(files.size(), 6);
     for (const QString& file : files) {
         const QString path = QFile::exists(dir + "/" + file) ? dir + "/" + file : dir + "/tls/" + file;

@@ -110,8 +110,8 @@ TEST(MicroblogGateway, ChecksCredentialsAndKeepsBindingsAndPosts)
     EXPECT_TRUE(list.body.contains("<bindinged>true</bindinged>")) << list.body.constData();
     EXPECT_TRUE(list.body.contains("<mbaccount>al</mbaccount>"));
     // The platform's display name is the gateway's own plain word; its identifier stays.
-    EXPECT_TRUE(list.body.contains("<weiboid>SINA_WEIBO</weiboid><weiboname>" + QByteArray("微博") +
-                                   "</weiboname>"))
+    EXPECT_TRUE(
+        list.body.contains("<weiboid>SINA_WEIBO</weiboid><weiboname>" + QByteArray("微博") + "</weiboname>"))
         << list.body.constData();
 }
 

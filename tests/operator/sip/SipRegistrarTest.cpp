@@ -225,8 +225,10 @@ TEST_F(Registrar, AChallengeIsGoodForItsLifetimeAndFromItsRegistrarOnly)
         bool fromOther;
         int status;
     } cases[] = {
-        {"answered within its lifetime", SipRegistrar::kNonceLifetime - std::chrono::seconds(1), false, false, 200},
-        {"answered past its lifetime", SipRegistrar::kNonceLifetime + std::chrono::seconds(1), false, false, 401},
+        {"answered within its lifetime", SipRegistrar::kNonceLifetime - std::chrono::seconds(1), false, false,
+         200},
+        {"answered past its lifetime", SipRegistrar::kNonceLifetime + std::chrono::seconds(1), false, false,
+         401},
         {"its hash changed", std::chrono::seconds(0), true, false, 401},
         {"another registrar's", std::chrono::seconds(0), false, true, 401},
     };

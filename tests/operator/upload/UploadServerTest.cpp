@@ -4,8 +4,8 @@
 // store is refused and logged. What the server takes is bounded (file sizes, an account's
 // unfinished tasks), what it stores is its own, and bytes whose record the database refused are
 // answered as failed and resumed after a restart from what the file holds.
-#include "operator/upload/UploadServer.h"
 #include "operator/common/OperatorStore.h"
+#include "operator/upload/UploadServer.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -263,7 +263,8 @@ TEST(UploadServerBounds, AFileSizeNotAboveZeroOrPastTheBoundMakesNoTask)
     };
     size_t made = 0;
     for (const auto& c : cases) {
-        const QByteArray answer = UploadRequest(server.Port(), kAuthorization, "u1", "v.mp4", c.size, QByteArray());
+        const QByteArray answer =
+            UploadRequest(server.Port(), kAuthorization, "u1", "v.mp4", c.size, QByteArray());
         EXPECT_TRUE(answer.startsWith(c.status)) << c.size << ": " << answer.constData();
         if (QByteArray(c.status).contains("200")) {
             EXPECT_TRUE(answer.contains("<redirectionUrl>http")) << answer.constData();
@@ -279,18 +280,20 @@ TEST(UploadServerBounds, AnAccountKeepsItsNewestUnfinishedTasksOnly)
     ASSERT_TRUE(dir.isValid());
     UploadServer server(&AliceOrCarol);
     ASSERT_TRUE(server.Start(dir.filePath("files")));
-    const QByteArray carolsTask = Captured(UploadRequest(server.Port(), Basic("carol", "tc"), "carol", "c.mp4",
-                                                         200000, QByteArray()),
-                                           "<uploadTaskID>(\\d+)</uploadTaskID>")
-                                      .toUtf8();
+    const QByteArray carolsTask =
+        Captured(UploadRequest(server.Port(), Basic("carol", "tc"), "carol", "c.mp4", 200000, QByteArray()),
+                 "<uploadTaskID>(\\d+)</uploadTaskID>")
+            .toUtf8();
     ASSERT_FALSE(carolsTask.isEmpty());
     QStringList ids;
     for (int i = 0; i <= UploadServer::kMaxPendingTasks; ++i)
-        ids << Captured(UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "a.mp4", 200000, QByteArray()),
-                        "<uploadTaskID>(\\d+)</uploadTaskID>");
+        ids << Captured(
+            UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "a.mp4", 200000, QByteArray()),
+            "<uploadTaskID>(\\d+)</uploadTaskID>");
     // Her picture sent whole is no unfinished task and stays.
-    const QString picture = Captured(UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "p.jpg", 5, "alice"),
-                                     "<uploadTaskID>(\\d+)</uploadTaskID>");
+    const QString picture =
+        Captured(UploadRequest(server.Port(), Basic("alice", "ta"), "alice", "p.jpg", 5, "alice"),
+                 "<uploadTaskID>(\\d+)</uploadTaskID>");
     ASSERT_FALSE(picture.isEmpty());
     const QByteArray open = Post(server.Port(), UploadServer::kTaskInfoPath, Basic("alice", "ta"),
                                  "<syncUploadTaskInfo><account>alice</account></syncUploadTaskInfo>");
@@ -376,8 +379,9 @@ TEST(UploadServerStore, BytesWhoseRecordTheDatabaseRefusedAreAnsweredAsFailedAnd
         ASSERT_TRUE(locker.Open(db, &error)) << error.toStdString();
         ASSERT_TRUE(locker.BeginBatch());
         ASSERT_TRUE(locker.Put("lock", QJsonObject{{"held", true}}));
-        const QByteArray refused = Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "abc",
-                                        "Range: bytes=0-2\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
+        const QByteArray refused =
+            Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "abc",
+                 "Range: bytes=0-2\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
         EXPECT_TRUE(refused.startsWith("HTTP/1.1 500 ")) << refused.constData();
         EXPECT_FALSE(refused.contains("<resultCode>")) << refused.constData();
         ASSERT_TRUE(locker.CommitBatch());
@@ -388,8 +392,9 @@ TEST(UploadServerStore, BytesWhoseRecordTheDatabaseRefusedAreAnsweredAsFailedAnd
     EXPECT_TRUE(open.contains("<taskID>" + id.toUtf8() + "</taskID>")) << open.constData();
     EXPECT_TRUE(open.contains("<pgs>3</pgs>")) << open.constData();
     // The client resumes from there (its range ends at the size).
-    const QByteArray rest = Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "def",
-                                 "Range: bytes=3-6\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
+    const QByteArray rest =
+        Post(server.Port(), "/upload/" + id.toUtf8(), kAuthorization, "def",
+             "Range: bytes=3-6\r\nuploadTaskID: " + id.toUtf8() + "\r\ncontentSize: 6\r\n");
     EXPECT_TRUE(rest.contains("<resultCode>0<")) << rest.constData();
     EXPECT_TRUE(Get(server.Port(), address.toUtf8()).endsWith("\r\n\r\nabcdef"));
 }

@@ -82,8 +82,8 @@ public:
     // A request with a rid of the caller's choice (the session's count unchanged).
     QByteArray SendAt(quint64 rid, const QByteArray& text)
     {
-        return Post(m_port, "<body sid='" + m_sid + "' rid='" + QByteArray::number(rid) + "' xmlns='" + kNsBind +
-                                "'>" + text + "</body>");
+        return Post(m_port, "<body sid='" + m_sid + "' rid='" + QByteArray::number(rid) + "' xmlns='" +
+                                kNsBind + "'>" + text + "</body>");
     }
     quint64 Rid() const { return m_rid; }
     // Polls until an answer holds `part` or the session ended; everything answered meanwhile.
@@ -197,7 +197,8 @@ TEST(BoshGateway, AnAbandonedSessionEndsAndItsAccountGoesOfflineToFriends)
     QElapsedTimer clock;
     clock.start();
     const QByteArray gone = bob.ReadUntil("type=\"unavailable\"");
-    EXPECT_TRUE(gone.contains("<presence type=\"unavailable\" from=\"alice@mirel.test\"/>")) << gone.constData();
+    EXPECT_TRUE(gone.contains("<presence type=\"unavailable\" from=\"alice@mirel.test\"/>"))
+        << gone.constData();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(binding.gateway.Sessions(), 0);
     EXPECT_FALSE(binding.server.OnlineAccounts().contains("alice@mirel.test"));
@@ -220,9 +221,8 @@ TEST(BoshGateway, ARidOutsideTheWindowEndsTheSessionAtOnce)
     // The next but one waits for the next, then both are served in order.
     QByteArray early;
     const quint64 next = alice.Rid() + 1;
-    QThread* ahead = QThread::create([&] {
-        early = alice.SendAt(next + 1, "<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
-    });
+    QThread* ahead = QThread::create(
+        [&] { early = alice.SendAt(next + 1, "<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>"); });
     ahead->start();
     QThread::msleep(300);
     const QByteArray first = alice.SendAt(next, "<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
@@ -234,9 +234,10 @@ TEST(BoshGateway, ARidOutsideTheWindowEndsTheSessionAtOnce)
 
     QElapsedTimer clock;
     clock.start();
-    const QByteArray far = alice.SendAt(next + 50, "<message to='bob@mirel.test'><body>" + QByteArray(900 * 1024, 'x') +
-                                                       "</body></message>");
-    EXPECT_TRUE(far.contains("type='terminate'") && far.contains("condition='item-not-found'")) << far.left(200).constData();
+    const QByteArray far = alice.SendAt(
+        next + 50, "<message to='bob@mirel.test'><body>" + QByteArray(900 * 1024, 'x') + "</body></message>");
+    EXPECT_TRUE(far.contains("type='terminate'") && far.contains("condition='item-not-found'"))
+        << far.left(200).constData();
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(binding.gateway.Sessions(), 0);
     const QByteArray after = alice.SendAt(next + 2, QByteArray());

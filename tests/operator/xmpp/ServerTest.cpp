@@ -162,16 +162,18 @@ TEST_F(Server, RequestsForAnotherAccountsDataAreAnsweredByTheServerNotPassedOn)
          "forbidden"},
         {"v1", "<iq type='get' id='v1' to='alice@mirel.test'><vCard xmlns='vcard-temp'/></iq>",
          "service-unavailable"},
-        {"v2", "<iq type='set' id='v2' to='alice@mirel.test'><vCard xmlns='vcard-temp'><FN>x</FN></vCard></iq>",
+        {"v2",
+         "<iq type='set' id='v2' to='alice@mirel.test'><vCard xmlns='vcard-temp'><FN>x</FN></vCard></iq>",
          "forbidden"},
         {"f1", "<iq type='result' id='f1' to='alice@mirel.test'><query xmlns='jabber:iq:roster'/></iq>", ""},
     };
     QByteArray sent;
     for (const Case& c : cases)
         sent += c.iq;
-    bob.Send(sent + "<iq type='get' id='own1' to='alice@mirel.test/pc'><vCard xmlns='vcard-temp'/></iq>"
-                    "<iq type='get' id='own2' to='alice@mirel.test'><q xmlns='urn:x'/></iq>"
-                    "<iq type='get' id='done'><ping xmlns='urn:xmpp:ping'/></iq>");
+    bob.Send(sent +
+             "<iq type='get' id='own1' to='alice@mirel.test/pc'><vCard xmlns='vcard-temp'/></iq>"
+             "<iq type='get' id='own2' to='alice@mirel.test'><q xmlns='urn:x'/></iq>"
+             "<iq type='get' id='done'><ping xmlns='urn:xmpp:ping'/></iq>");
     const QByteArray bobGot = bob.ReadUntil("id=\"done\"");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

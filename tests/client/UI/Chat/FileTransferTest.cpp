@@ -447,7 +447,8 @@ TEST_F(FileTransferTest, TheOwnCancelTellsAReceiveFromAnOffer)
     {
         QString key, text;
     } cases[] = {
-        {QStringLiteral("r1"), FtU("您取消了文件") + FtDq(QStringLiteral("theirs.txt")) + FtU("的传输，文件传输失败！")},
+        {QStringLiteral("r1"),
+         FtU("您取消了文件") + FtDq(QStringLiteral("theirs.txt")) + FtU("的传输，文件传输失败！")},
         {QStringLiteral("s1"), FtU("您取消了“") + offered + FtU("”的发送，文件传输失败。")},
     };
     for (const auto& c : cases) {

@@ -802,7 +802,8 @@ TEST_F(FileTransferPeerTest, OffersOfOnePeerBeyondTheBoundAreDeclinedAsBusy)
     // The refusals answer the declined offers' own ids.
     EXPECT_TRUE(server.Expect(
         [&](const mirelpeers::XmppReceived& r) {
-            return r.account == kAlice && r.Attr(QStringLiteral("id")) == QString("many-offer-%1").arg(offers) &&
+            return r.account == kAlice &&
+                   r.Attr(QStringLiteral("id")) == QString("many-offer-%1").arg(offers) &&
                    r.xml.contains("resource-constraint");
         },
         1000));
@@ -885,8 +886,9 @@ TEST_F(FileTransferPeerTest, AFinishedTransferLogsNoError)
     RemoteSend(in);
     LocalNote offer;
     ASSERT_TRUE(LocalFileNote(4096, &offer));
-    ASSERT_EQ(LocalCmd(302, Accept(std::stoi(ChildText(offer.document, "id")), folder.File("in-received.bin"), 0)),
-              0);
+    ASSERT_EQ(
+        LocalCmd(302, Accept(std::stoi(ChildText(offer.document, "id")), folder.File("in-received.bin"), 0)),
+        0);
     EXPECT_EQ(LocalEnd(), std::make_pair(0, std::string("complate")));
     EXPECT_EQ(RemoteEnd(), std::make_pair(0, std::string("complate")));
     EXPECT_EQ(Sha256Of(folder.File("in-received.bin")), Sha256Of(in));
