@@ -2,6 +2,7 @@
 // look-ups of the parsers. Internal to the group adapters.
 #pragma once
 
+#include "client/core/KovTextFunctions.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QByteArray>
@@ -113,6 +114,36 @@ inline bool DataIf(CXML& document, const char* path, QString& into)
     return true;
 }
 
+// The name readers: a name a peer gave himself or his group (a group nick, a group or chat bar's
+// name, its label, an inviter's or an owner's nick) and a member's status text are cut where they
+// are read, as those of a presence are, so the member lists, the message rows and every title
+// that shows them hold the short form.
+inline bool NameIf(CXML& document, const char* path, QString& into)
+{
+    if (!DataIf(document, path, into))
+        return false;
+    into = BoundedPeerText(into);
+    return true;
+}
+
+inline bool NameAttrIf(CXML& document, const char* name, QString& into)
+{
+    if (!AttrIf(document, name, into))
+        return false;
+    into = BoundedPeerText(into);
+    return true;
+}
+
+// The longer texts (a group's introduction and bulletin, a member's description, a reason) are cut
+// as a message view cuts a message.
+inline bool LongTextIf(CXML& document, const char* path, QString& into)
+{
+    if (!DataIf(document, path, into))
+        return false;
+    into = BoundedPeerLongText(into);
+    return true;
+}
+
 // The type of an item or form: the "fixtype" text when the type text is "fixed".
 inline QString TypeText(const QString& type, const QString& fixType)
 {
@@ -158,6 +189,24 @@ inline bool ChildDataIf(CXML& document, const char* name, QString& into)
     if (!document.FindChildElem(name))
         return false;
     into = Text(document.GetChildData());
+    return true;
+}
+
+// ChildDataIf for a longer text (see LongTextIf).
+inline bool ChildLongTextIf(CXML& document, const char* name, QString& into)
+{
+    if (!ChildDataIf(document, name, into))
+        return false;
+    into = BoundedPeerLongText(into);
+    return true;
+}
+
+// ChildDataIf for a name (see NameIf).
+inline bool ChildNameIf(CXML& document, const char* name, QString& into)
+{
+    if (!ChildDataIf(document, name, into))
+        return false;
+    into = BoundedPeerText(into);
     return true;
 }
 
