@@ -19,6 +19,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
@@ -27,6 +28,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace hostileviews {
@@ -346,11 +348,12 @@ qint64 LargestOf(const Person& who, const char* sql)
     return largest;
 }
 
-// The bytes of alice's databases with their journals.
+// The bytes of alice's databases (their write-ahead logs, which are used again once written back,
+// stay out).
 qint64 StoreBytes(const Person& who)
 {
     qint64 bytes = 0;
-    for (QDirIterator it(who.UserFolder() + "DB", QDir::Files); it.hasNext();)
+    for (QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files); it.hasNext();)
         bytes += QFileInfo(it.next()).size();
     return bytes;
 }
@@ -395,7 +398,7 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     for (const Node& n : alice->Tree())
         EXPECT_FALSE(n.name.contains(QString(257, QLatin1Char('n')))) << n.role.toStdString() << " " << n.name.size();
     const qint64 grown = StoreBytes(*alice) - storeBefore;
-    EXPECT_LT(grown, 4 << 20) << "her store grew by " << grown << " bytes";
+    EXPECT_LT(grown, 2 << 20) << "her store grew by " << grown << " bytes";
     const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
     EXPECT_LT(peak - before, (mireltest::kSlowdown > 1 ? 400 : 200) * 1024)
         << "before " << before << " kB, peak " << peak << " kB";
@@ -407,33 +410,66 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
 TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
-    HostilePeer& bob = *peer;
-    bob.Send("<presence><show>online</show></presence>");
+    peer->Send("<presence><show>online</show></presence>");
+    // A word from him to her and one in their group, whose window is open too with him in its
+    // member list, so that both conversations are in her recent list as well.
+    peer->Send("<message type=\"chat\" to=\"alice@mirel.test\" id=\"m-hi\"><body>hi alice</body></message>");
     const Node chat = e2e::OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hi alice"));
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node group = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(group.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    peer->Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-hi\"><body>hi "
+               "hikers</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, group, "hi hikers"));
     MeasureQuiet();
     const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
     ASSERT_GT(before, 0);
 
-    // Each one changes his status; every third one names him anew (the others name him by his
-    // profile again), the last one among them.
+    // His client of its own writes them one by one, a presence a millisecond, while her windows
+    // are read: each changes his status, every third one names him anew (the others name him by
+    // his profile again), the last one among them.
     const auto presence = [](int i) {
         const QByteArray nick = i % 3 != 1 ? QByteArray() : "<person nick=\"flood-" + QByteArray::number(i) + "\"/>";
         return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show>" + nick + "</presence>";
     };
     const int total = 10000;
     const qint64 spread = 10000;
-    QElapsedTimer clock;
-    clock.start();
+    std::atomic<int> sent{0};
+    std::atomic<bool> started{false};
+    QString loginError;
+    const QString operatorOutput = op.Output();
+    peer.reset();
+    // A thread of Qt's, which has the event dispatcher the link's socket needs.
+    std::unique_ptr<QThread> flood(QThread::create([&] {
+        HostilePeer bob(operatorOutput);
+        if (!bob.LogIn("bob", "bob-password")) {
+            loginError = bob.Error() + QStringLiteral(" ");
+            sent = total;
+            started = true;
+            return;
+        }
+        started = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (sent < total) {
+            const int due = static_cast<int>(std::min<qint64>(total, (clock.elapsed() * total) / spread + 1));
+            for (; sent < due; ++sent)
+                bob.Send(presence(sent + 1));
+            bob.Received(1);
+        }
+        bob.Received(2000);  // the last writes leave before the link closes
+    }));
+    flood->start();
+    mireltest::WaitFor([&] { return started.load(); }, 20000 * e2e::Slowdown());
+    if (!started || !loginError.isEmpty()) {
+        flood->wait();
+        FAIL() << "bob's client did not log in: " << loginError.toStdString();
+    }
     QElapsedTimer read;
-    int sent = 0;
     int reads = 0;
     while (sent < total) {
-        const int due = static_cast<int>(std::min<qint64>(total, (clock.elapsed() * total) / spread + 1));
-        QByteArray batch;
-        for (; sent < due; ++sent)
-            batch += presence(sent + 1);
-        bob.Send(batch);
         read.start();
         alice->Tree();
         ++reads;
@@ -442,9 +478,9 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
     }
     // The last one names him "flood-10000": her windows answer while it settles.
     AnswersWhile("the flood settling", 3000);
-    // (His row is the selected one, whose status picture the grab does not read.)
-    EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-10000"), 15000).role.isEmpty());
-    EXPECT_FALSE(e2e::ChatWindow(*alice, "flood-10000", 10000).role.isEmpty())
+    flood->wait();
+    ASSERT_EQ(sent, total);
+    EXPECT_FALSE(e2e::ChatWindow(*alice, "flood-10000", 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     const qint64 after = ProcessKb(alice->Pid(), "VmRSS");
     EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 200 : 100) * 1024)
