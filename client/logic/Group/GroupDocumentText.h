@@ -114,34 +114,31 @@ inline bool DataIf(CXML& document, const char* path, QString& into)
     return true;
 }
 
-// The name readers: a name a peer gave himself or his group (a group nick, a group or chat bar's
+// The cut readers: a name a peer gave himself or his group (a group nick, a group or chat bar's
 // name, its label, an inviter's or an owner's nick) and a member's status text are cut where they
 // are read, as those of a presence are, so the member lists, the message rows and every title
-// that shows them hold the short form.
+// that shows them hold the short form; the longer texts (a group's introduction and bulletin, a
+// member's description, a reason) are cut as a message view cuts a message.
+inline bool CutRead(bool found, QString& into, QString (*cut)(const QString&))
+{
+    if (found)
+        into = cut(into);
+    return found;
+}
+
 inline bool NameIf(CXML& document, const char* path, QString& into)
 {
-    if (!DataIf(document, path, into))
-        return false;
-    into = BoundedPeerText(into);
-    return true;
+    return CutRead(DataIf(document, path, into), into, &BoundedPeerText);
 }
 
 inline bool NameAttrIf(CXML& document, const char* name, QString& into)
 {
-    if (!AttrIf(document, name, into))
-        return false;
-    into = BoundedPeerText(into);
-    return true;
+    return CutRead(AttrIf(document, name, into), into, &BoundedPeerText);
 }
 
-// The longer texts (a group's introduction and bulletin, a member's description, a reason) are cut
-// as a message view cuts a message.
 inline bool LongTextIf(CXML& document, const char* path, QString& into)
 {
-    if (!DataIf(document, path, into))
-        return false;
-    into = BoundedPeerLongText(into);
-    return true;
+    return CutRead(DataIf(document, path, into), into, &BoundedPeerLongText);
 }
 
 // The type of an item or form: the "fixtype" text when the type text is "fixed".
@@ -192,22 +189,15 @@ inline bool ChildDataIf(CXML& document, const char* name, QString& into)
     return true;
 }
 
-// ChildDataIf for a longer text (see LongTextIf).
-inline bool ChildLongTextIf(CXML& document, const char* name, QString& into)
-{
-    if (!ChildDataIf(document, name, into))
-        return false;
-    into = BoundedPeerLongText(into);
-    return true;
-}
-
-// ChildDataIf for a name (see NameIf).
+// ChildDataIf for a name and for a longer text (see NameIf, LongTextIf).
 inline bool ChildNameIf(CXML& document, const char* name, QString& into)
 {
-    if (!ChildDataIf(document, name, into))
-        return false;
-    into = BoundedPeerText(into);
-    return true;
+    return CutRead(ChildDataIf(document, name, into), into, &BoundedPeerText);
+}
+
+inline bool ChildLongTextIf(CXML& document, const char* name, QString& into)
+{
+    return CutRead(ChildDataIf(document, name, into), into, &BoundedPeerLongText);
 }
 
 }  // namespace groupdoc

@@ -405,8 +405,9 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
-// 10,000 presences of bob's in 10 s, his status changing with each and his name with most, while his chat window is open: her windows answer within a second of a quiet read all the
-// while, her memory stays flat, and his row and window end on the newest.
+// 10,000 presences of bob's in 10 s, his status changing with each and his name with many, while
+// his chat window is open: her windows answer within a second of a quiet read all the while, her
+// memory stays flat, and his window ends on his newest name.
 TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
