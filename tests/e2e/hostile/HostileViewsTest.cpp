@@ -490,7 +490,8 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
 }
 
 // alice posts in her group with bob, the operator restarts, and both come back: bob has her post
-// once (nothing of it comes again after the restart), and her store holds it once.
+// once (nothing of it comes again after the restart), and her store holds it once; a post of bob's
+// that comes twice under one id she keeps once.
 TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
@@ -524,6 +525,18 @@ TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
     const QByteArray rows = "select count(*) from GroupMessage where msgContent like '%" +
                             QByteArray(post).replace(' ', "%") + "%'";
     EXPECT_EQ(LargestOf(*alice, rows.constData()), 1);
+
+    // A member's message that comes again under its id, as one sent again does, she keeps once;
+    // another member's under the same id would be a message of its own.
+    const QByteArray twice = "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" "
+                             "id=\"g-again\"><body>said twice</body></message>";
+    peer->Send(twice);
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "said twice"));
+    peer->Send(twice);
+    peer->Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-after\"><body>said "
+               "after</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "said after"));
+    EXPECT_EQ(LargestOf(*alice, "select count(*) from GroupMessage where msgContent like '%said%twice%'"), 1);
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
