@@ -89,7 +89,9 @@ GCMemberWidget::GCMemberWidget(QWidget* parent) : QWidget(parent)
             &GCMemberWidget::onSucceedGetFGrpMemberPSstatus);
     // Members who are friends follow their presences at the friend list's pace.
     auto* friendStatus = new SummaryThrottle(
-        [this](const QString& userId, const CFriendSummary& summary) { onSucceedReceiveFriendsStatus(userId, summary); },
+        [this](const QString& userId, const CFriendSummary& summary) {
+            onSucceedReceiveFriendsStatus(userId, summary);
+        },
         SummaryThrottle::kViewPeriodMs, this);
     connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged, friendStatus,
             &SummaryThrottle::Change);

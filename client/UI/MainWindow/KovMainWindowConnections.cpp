@@ -104,8 +104,9 @@ void KovMainWindow::initConnections()
     RecentRecordListWidget* recent = recentRecordWidget;
     connect(friends, &CFriendMgr::signalFriendListChanged, recent, &RecentRecordListWidget::refreshNames);
     // A presence changes a name at most as often as the friend list redraws one.
-    auto* names = new SummaryThrottle([recent](const QString&, const CFriendSummary&) { recent->refreshNames(); },
-                                      SummaryThrottle::kViewPeriodMs, recent);
+    auto* names =
+        new SummaryThrottle([recent](const QString&, const CFriendSummary&) { recent->refreshNames(); },
+                            SummaryThrottle::kViewPeriodMs, recent);
     connect(friends, &CFriendMgr::signalFriendSummaryChanged, names, &SummaryThrottle::Change);
     connect(groups, &CGroupMgr::Response_GetGroupList, recent, &RecentRecordListWidget::refreshNames);
     connect(groups, &CGroupMgr::Response_QuitGroup, recent,

@@ -1,7 +1,6 @@
 #include "client/logic/Message/GroupMessageDocument.h"
 
 #include "client/core/KovTextFunctions.h"
-
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/GroupAddress.h"
 #include "xml/CXML.h"

@@ -339,7 +339,8 @@ qint64 LargestOf(const Person& who, const char* sql)
         if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
             SQLITE_OK) {
             sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK &&
+                sqlite3_step(query) == SQLITE_ROW)
                 largest = std::max(largest, static_cast<qint64>(sqlite3_column_int64(query, 0)));
             sqlite3_finalize(query);
         }
@@ -396,7 +397,8 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     EXPECT_EQ(LargestOf(*alice, kNick), 256);
     EXPECT_LE(LargestOf(*alice, "select max(length(memberName)) from GroupMessage"), 256);
     for (const Node& n : alice->Tree())
-        EXPECT_FALSE(n.name.contains(QString(257, QLatin1Char('n')))) << n.role.toStdString() << " " << n.name.size();
+        EXPECT_FALSE(n.name.contains(QString(257, QLatin1Char('n'))))
+            << n.role.toStdString() << " " << n.name.size();
     const qint64 grown = StoreBytes(*alice) - storeBefore;
     EXPECT_LT(grown, 2 << 20) << "her store grew by " << grown << " bytes";
     const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
@@ -421,8 +423,9 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
     ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
     const Node group = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
     ASSERT_FALSE(group.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    peer->Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-hi\"><body>hi "
-               "hikers</body></message>");
+    peer->Send(
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-hi\"><body>hi "
+        "hikers</body></message>");
     ASSERT_TRUE(e2e::Shows(*alice, group, "hi hikers"));
     MeasureQuiet();
     const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
@@ -432,7 +435,8 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
     // are read: each changes his status, every third one names him anew (the others name him by
     // his profile again), the last one among them.
     const auto presence = [](int i) {
-        const QByteArray nick = i % 3 != 1 ? QByteArray() : "<person nick=\"flood-" + QByteArray::number(i) + "\"/>";
+        const QByteArray nick =
+            i % 3 != 1 ? QByteArray() : "<person nick=\"flood-" + QByteArray::number(i) + "\"/>";
         return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show>" + nick + "</presence>";
     };
     const int total = 10000;
@@ -528,13 +532,15 @@ TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
 
     // A member's message that comes again under its id, as one sent again does, she keeps once;
     // another member's under the same id would be a message of its own.
-    const QByteArray twice = "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" "
-                             "id=\"g-again\"><body>said twice</body></message>";
+    const QByteArray twice =
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" "
+        "id=\"g-again\"><body>said twice</body></message>";
     peer->Send(twice);
     ASSERT_TRUE(e2e::Shows(*alice, chat, "said twice"));
     peer->Send(twice);
-    peer->Send("<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-after\"><body>said "
-               "after</body></message>");
+    peer->Send(
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-after\"><body>said "
+        "after</body></message>");
     ASSERT_TRUE(e2e::Shows(*alice, chat, "said after"));
     EXPECT_EQ(LargestOf(*alice, "select count(*) from GroupMessage where msgContent like '%said%twice%'"), 1);
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();

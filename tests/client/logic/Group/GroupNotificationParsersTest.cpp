@@ -328,25 +328,27 @@ TEST_F(GroupNotificationParsersTest, PeerNamesAndLongTextsAreCutWhereTheyAreRead
         QString read;
         int size;
     };
-    const GroupListItem listed = Parse<GetGroupListAdapter>(
-                                     "<group><query><item jid=\"g1@group.mirel.test\" label=\"" + name +
-                                     "\"><groupname>" + name + "</groupname><groupdesc>" + text +
-                                     "</groupdesc><groupbulletin>" + text + "</groupbulletin><inviter nick=\"" +
-                                     name + "\"/><owner><nick>" + name + "</nick></owner></item></query></group>")
-                                     .m_groups.value(QStringLiteral("g1"));
+    const GroupListItem listed =
+        Parse<GetGroupListAdapter>("<group><query><item jid=\"g1@group.mirel.test\" label=\"" + name +
+                                   "\"><groupname>" + name + "</groupname><groupdesc>" + text +
+                                   "</groupdesc><groupbulletin>" + text + "</groupbulletin><inviter nick=\"" +
+                                   name + "\"/><owner><nick>" + name +
+                                   "</nick></owner></item></query></group>")
+            .m_groups.value(QStringLiteral("g1"));
     const auto page = Parse<GetMemberListAdapter>(
         "<group><query><item jid=\"bob@mirel.test\" affiliation=\"member\"><groupnick>" + name +
         "</groupnick><desc>" + text + "</desc></item></query></group>");
     const Case cases[] = {
         {"nick change",
-         Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"bob@mirel.test\"/><status "
-                                         "code=\"303\"/><groupnick>" +
+         Parse<MemberInfoAdapter>(push +
+                                  "<item affiliation=\"member\" jid=\"bob@mirel.test\"/><status "
+                                  "code=\"303\"/><groupnick>" +
                                   name + "</groupnick></x></group>")
              .m_member.m_strNick,
          256},
         {"new member's nick",
-         Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"bob@mirel.test\"><groupnick>" + name +
-                                  "</groupnick><desc>" + text + "</desc></item></x></group>")
+         Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"bob@mirel.test\"><groupnick>" +
+                                  name + "</groupnick><desc>" + text + "</desc></item></x></group>")
              .m_members.value(0)
              .m_strNick,
          256},
@@ -381,8 +383,9 @@ TEST_F(GroupNotificationParsersTest, PeerNamesAndLongTextsAreCutWhereTheyAreRead
                   .m_member.m_strNick,
               QStringLiteral("Bo b"));
     const QString pairs = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
-    EXPECT_EQ(Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"b@mirel.test\"/><status "
-                                              "code=\"303\"/><groupnick>" +
+    EXPECT_EQ(Parse<MemberInfoAdapter>(push +
+                                       "<item affiliation=\"member\" jid=\"b@mirel.test\"/><status "
+                                       "code=\"303\"/><groupnick>" +
                                        pairs.toStdString() + "</groupnick></x></group>")
                   .m_member.m_strNick,
               pairs.left(256));
