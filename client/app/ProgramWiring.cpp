@@ -15,6 +15,7 @@
 #include "client/db/DBAccount.h"
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Friend/SummaryThrottle.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
@@ -98,11 +99,14 @@ ProgramWiring::ProgramWiring()
     rcsSetVoIPTraceLog(VoipFunctionLogHandle());
     // A call ends once its peer shows as unavailable and sends no more media (a peer whose program
     // was killed leaves a call that would otherwise run on in silence).
-    m_peerPresence = QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged,
-                                      [](const QString& userId, const CFriendSummary& summary) {
-                                          rcsVoIPPeerPresence(userId.toUtf8().constData(),
-                                                              IsVisibleOnlineStatus(summary.m_iPresenceShow));
-                                      });
+    // It follows presences at the views' pace, so a flood of them costs the call service no more.
+    m_peerPresence = std::make_unique<SummaryThrottle>(
+        [](const QString& userId, const CFriendSummary& summary) {
+            rcsVoIPPeerPresence(userId.toUtf8().constData(), IsVisibleOnlineStatus(summary.m_iPresenceShow));
+        },
+        SummaryThrottle::kViewPeriodMs);
+    QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged, m_peerPresence.get(),
+                     &SummaryThrottle::Change);
 
     // Pictures the program makes (video frames, snapshots) go into the logged-in user's folder.
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
@@ -166,7 +170,7 @@ void ProgramWiring::RemoveWindowAnswers()
 
 ProgramWiring::~ProgramWiring()
 {
-    QObject::disconnect(m_peerPresence);
+    m_peerPresence.reset();
     RemoveWindowAnswers();
     m_windowServices.reset();
     KOVXU::BindServices::setInstance(nullptr);

@@ -23,8 +23,6 @@
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
 
-#include <QtCore/QMetaObject>
-
 #include <memory>
 
 class ProgramBindServices;
@@ -32,6 +30,7 @@ class ProgramFeedVideo;
 class ProgramSenderProfiles;
 class ProgramSettingsMicroblog;
 class ProgramWindowServices;
+class SummaryThrottle;
 
 class ProgramWiring
 {
@@ -57,5 +56,5 @@ private:
     std::unique_ptr<ProgramSenderProfiles> m_senderProfiles;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
     std::unique_ptr<ProgramWindowServices> m_windowServices;
-    QMetaObject::Connection m_peerPresence;
+    std::unique_ptr<SummaryThrottle> m_peerPresence;  // friends' presences to the call service
 };

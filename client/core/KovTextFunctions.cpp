@@ -15,6 +15,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -406,13 +407,23 @@ void ParseMapUrlCoordinates(const QString& link, QString& first, QString& second
     SplitMapUrlCoordinates(QString::fromUtf8(mapUrl.c_str()), link, first, second);
 }
 
+QString TextStart(const QString& text, int max, int* leftOut)
+{
+    int keep = std::min(text.size(), max);
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    if (leftOut)
+        *leftOut = text.size() - keep;
+    return keep == text.size() ? text : text.left(keep);
+}
+
 QString BoundedPeerText(const QString& text)
 {
     constexpr int kMaxPeerText = 256;
-    if (text.size() <= kMaxPeerText)
-        return text;
-    int keep = kMaxPeerText;
-    if (text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep);
+    return TextStart(text, kMaxPeerText);
+}
+
+QString BoundedPeerLongText(const QString& text)
+{
+    return TextStart(text, kMaxPeerLongText);
 }

@@ -98,3 +98,11 @@ void SplitMapUrlCoordinates(const QString& mapUrl, const QString& link, QString&
 // characters: a nickname of a megabyte would be laid out, stored and read out in every row and
 // title that shows it. A cut never splits a surrogate pair.
 QString BoundedPeerText(const QString& text);
+// A longer text a peer wrote for others to read (a group's introduction or bulletin, a member's
+// description, the reason of an invitation or a request), cut to as many characters as a message
+// view shows of a message. A cut never splits a surrogate pair.
+constexpr int kMaxPeerLongText = 20000;
+QString BoundedPeerLongText(const QString& text);
+// The start of `text` of at most `max` characters, one less where the last would be the first half
+// of a surrogate pair; `leftOut`, when given, gets how many characters were left out.
+QString TextStart(const QString& text, int max, int* leftOut = nullptr);

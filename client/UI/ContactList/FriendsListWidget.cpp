@@ -50,12 +50,11 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
             &FriendsListWidget::OnUpdateStangerBlackList);
     connect(friends, &CFriendMgr::signalDeleteFriendRsp, this, &FriendsListWidget::onSucceedDeleteFriend);
     connect(friends, &CFriendMgr::signalDeleteFriend, this, &FriendsListWidget::onSucceedWasDeletedFromOther);
-    constexpr int kSummaryPeriodMs = 250;
     mSummaryThrottle = new SummaryThrottle(
         [this](const QString& userID, const CFriendSummary& summary) {
             onFriendSummaryChanged(userID, summary);
         },
-        kSummaryPeriodMs, this);
+        SummaryThrottle::kViewPeriodMs, this);
     connect(friends, &CFriendMgr::signalFriendSummaryChanged, mSummaryThrottle, &SummaryThrottle::Change);
     connect(friends, &CFriendMgr::signalNewFriendAdding, this, &FriendsListWidget::onNewFriendAdding);
     connect(friends, &CFriendMgr::signalNewFriendAdded, this, &FriendsListWidget::onNewFriendNeedAdd);

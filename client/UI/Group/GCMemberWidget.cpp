@@ -10,6 +10,7 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/pinyin/Pinyin.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Friend/SummaryThrottle.h"
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
@@ -86,8 +87,14 @@ GCMemberWidget::GCMemberWidget(QWidget* parent) : QWidget(parent)
             &GCMemberWidget::onMyDragedOutByAdmOtherReceiveNotice);
     connect(groups, &CGroupMgr::Response_GetMemberPresence, this,
             &GCMemberWidget::onSucceedGetFGrpMemberPSstatus);
-    connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged, this,
-            &GCMemberWidget::onSucceedReceiveFriendsStatus);
+    // Members who are friends follow their presences at the friend list's pace.
+    auto* friendStatus = new SummaryThrottle(
+        [this](const QString& userId, const CFriendSummary& summary) {
+            onSucceedReceiveFriendsStatus(userId, summary);
+        },
+        SummaryThrottle::kViewPeriodMs, this);
+    connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendSummaryChanged, friendStatus,
+            &SummaryThrottle::Change);
     connect(groups, &CGroupMgr::Signal_UserShowChanged, this, &GCMemberWidget::onSucceedReceiveUserStatus);
     connect(groups, &CGroupMgr::Signal_MemberFaceDownload, this, &GCMemberWidget::onGroupMemberFaceDownload);
     connect(groups, &CGroupMgr::Signal_MemberInfo, this, &GCMemberWidget::onGroupMemberInfo);

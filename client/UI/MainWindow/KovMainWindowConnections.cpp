@@ -16,6 +16,7 @@
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Friend/SummaryThrottle.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
@@ -102,7 +103,11 @@ void KovMainWindow::initConnections()
     // the people and groups they show (a reloaded friend list, a remark, a presence, a group list).
     RecentRecordListWidget* recent = recentRecordWidget;
     connect(friends, &CFriendMgr::signalFriendListChanged, recent, &RecentRecordListWidget::refreshNames);
-    connect(friends, &CFriendMgr::signalFriendSummaryChanged, recent, &RecentRecordListWidget::refreshNames);
+    // A presence changes a name at most as often as the friend list redraws one.
+    auto* names =
+        new SummaryThrottle([recent](const QString&, const CFriendSummary&) { recent->refreshNames(); },
+                            SummaryThrottle::kViewPeriodMs, recent);
+    connect(friends, &CFriendMgr::signalFriendSummaryChanged, names, &SummaryThrottle::Change);
     connect(groups, &CGroupMgr::Response_GetGroupList, recent, &RecentRecordListWidget::refreshNames);
     connect(groups, &CGroupMgr::Response_QuitGroup, recent,
             [recent](const CGroupSummary&, const QString& error, const QString& groupId) {

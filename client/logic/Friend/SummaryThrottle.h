@@ -19,6 +19,9 @@ class SummaryThrottle : public QObject
 {
 public:
     using Apply = std::function<void(const QString& userID, const CFriendSummary& summary)>;
+    // The period of every view that follows friends' summaries: a flood of presences redraws each
+    // of them four times a second at most.
+    static constexpr int kViewPeriodMs = 250;
     SummaryThrottle(Apply apply, int periodMs, QObject* parent = nullptr);
 
     void Change(const QString& userID, const CFriendSummary& summary);

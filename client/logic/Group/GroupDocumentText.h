@@ -2,6 +2,7 @@
 // look-ups of the parsers. Internal to the group adapters.
 #pragma once
 
+#include "client/core/KovTextFunctions.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QByteArray>
@@ -113,6 +114,33 @@ inline bool DataIf(CXML& document, const char* path, QString& into)
     return true;
 }
 
+// The cut readers: a name a peer gave himself or his group (a group nick, a group or chat bar's
+// name, its label, an inviter's or an owner's nick) and a member's status text are cut where they
+// are read, as those of a presence are, so the member lists, the message rows and every title
+// that shows them hold the short form; the longer texts (a group's introduction and bulletin, a
+// member's description, a reason) are cut as a message view cuts a message.
+inline bool CutRead(bool found, QString& into, QString (*cut)(const QString&))
+{
+    if (found)
+        into = cut(into);
+    return found;
+}
+
+inline bool NameIf(CXML& document, const char* path, QString& into)
+{
+    return CutRead(DataIf(document, path, into), into, &BoundedPeerText);
+}
+
+inline bool NameAttrIf(CXML& document, const char* name, QString& into)
+{
+    return CutRead(AttrIf(document, name, into), into, &BoundedPeerText);
+}
+
+inline bool LongTextIf(CXML& document, const char* path, QString& into)
+{
+    return CutRead(DataIf(document, path, into), into, &BoundedPeerLongText);
+}
+
 // The type of an item or form: the "fixtype" text when the type text is "fixed".
 inline QString TypeText(const QString& type, const QString& fixType)
 {
@@ -159,6 +187,17 @@ inline bool ChildDataIf(CXML& document, const char* name, QString& into)
         return false;
     into = Text(document.GetChildData());
     return true;
+}
+
+// ChildDataIf for a name and for a longer text (see NameIf, LongTextIf).
+inline bool ChildNameIf(CXML& document, const char* name, QString& into)
+{
+    return CutRead(ChildDataIf(document, name, into), into, &BoundedPeerText);
+}
+
+inline bool ChildLongTextIf(CXML& document, const char* name, QString& into)
+{
+    return CutRead(ChildDataIf(document, name, into), into, &BoundedPeerLongText);
 }
 
 }  // namespace groupdoc

@@ -52,12 +52,12 @@ void CreateGroupAdapter::parser(CXML* document)
         m_group.m_nGroupType = StringToGroupType(TypeText(Attr(d, "grouptype"), Attr(d, "fixtype")));
         m_group.m_nMaxMembers = static_cast<qint16>(Number(d.GetAttrib("maxgroupsize")));
     }
-    DataIf(d, "/group/x/item/groupname", m_group.m_strGroupName);
-    DataIf(d, "/group/x/item/groupnick", m_creator.m_strNick);
-    DataIf(d, "/group/x/item/groupdesc", m_group.m_strGroupDesc);
+    NameIf(d, "/group/x/item/groupname", m_group.m_strGroupName);
+    NameIf(d, "/group/x/item/groupnick", m_creator.m_strNick);
+    LongTextIf(d, "/group/x/item/groupdesc", m_group.m_strGroupDesc);
     if (Find(d, "/group/x/item/groupsort"))
         m_group.m_nGroupSort = static_cast<qint16>(Number(d.GetData()));
-    DataIf(d, "/group/x/item/grouplabel", m_group.m_strGroupLabel);
+    NameIf(d, "/group/x/item/grouplabel", m_group.m_strGroupLabel);
     // The service may send two status elements; the second one holds the result.
     if (Find(d, "/group/x/status")) {
         m_nStatusCode = Number(d.GetAttrib("code"));
@@ -102,14 +102,14 @@ void InviteAdapter::parser(CXML* document)
         m_inviter.m_strUserID = FromUserJid(Attr(d, "from"));
         m_group.m_nGroupType = StringToGroupType(Attr(d, "grouptype"));
     }
-    DataIf(d, "/group/invite/groupname", m_group.m_strGroupName);
-    DataIf(d, "/group/invite/groupdesc", m_group.m_strGroupDesc);
+    NameIf(d, "/group/invite/groupname", m_group.m_strGroupName);
+    LongTextIf(d, "/group/invite/groupdesc", m_group.m_strGroupDesc);
     DataIf(d, "/group/invite/grouplogo", m_group.m_strLogoURL);
     if (Find(d, "/group/invite/person")) {
-        AttrIf(d, "nick", m_inviter.m_strNick);
+        NameAttrIf(d, "nick", m_inviter.m_strNick);
         AttrIf(d, "logo", m_inviter.m_strLogoURL);
     }
-    DataIf(d, "/group/invite/reason", m_strReason);
+    LongTextIf(d, "/group/invite/reason", m_strReason);
 }
 
 // ---- 406 / 412 accept ----
@@ -179,7 +179,7 @@ void DeclineAdapter::parser(CXML* document)
     QString decliner;
     if (Find(d, "/group/decline"))
         decliner = BareIdOf(Attr(d, "from"));
-    DataIf(d, "/group/decline/reason", m_strReason);
+    LongTextIf(d, "/group/decline/reason", m_strReason);
     const bool apply = m_strMode == QLatin1String("apply");
     m_strInviterOrAdminID = apply ? decliner : receiver;
     m_strInviteeOrApplicantID = apply ? receiver : decliner;
@@ -214,9 +214,9 @@ void ApplyToGroupAdapter::parser(CXML* document)
         if (d.FindAttrib("pcpolicy"))
             m_group.m_nMsgPolicy = IntToGroupMsgPolicy(Number(d.GetAttrib("pcpolicy")));
     }
-    DataIf(d, "/group/apply/describe", m_applicant.m_strDesc);
-    DataIf(d, "/group/apply/reason", m_strReason);
-    DataIf(d, "/group/apply/nick", m_applicant.m_strNick);
+    LongTextIf(d, "/group/apply/describe", m_applicant.m_strDesc);
+    LongTextIf(d, "/group/apply/reason", m_strReason);
+    NameIf(d, "/group/apply/nick", m_applicant.m_strNick);
 }
 
 // ---- 413 quit ----
@@ -281,10 +281,10 @@ void MemberRemoveAdapter::parser(CXML* document)
     ReadError(d);
     if (Find(d, "/group/query/item"))
         m_strRemovedID = AfterLastSlash(Attr(d, "memberjid"));
-    DataIf(d, "/group/query/item/reason", m_strReason);
+    LongTextIf(d, "/group/query/item/reason", m_strReason);
     if (Find(d, "/group/item/actor"))
         m_strActorID = BareIdOf(Attr(d, "jid"));
-    DataIf(d, "/group/item/reason", m_strReason);
+    LongTextIf(d, "/group/item/reason", m_strReason);
 }
 
 // ---- 420 destroy ----
@@ -312,7 +312,7 @@ void DestroyGroupAdapter::parser(CXML* document)
     if (Find(d, "/group/to"))
         m_strUserID = FromUserJid(Data(d));
     ReadError(d);
-    DataIf(d, "/group/x/destroy/reason", m_strReason);
+    LongTextIf(d, "/group/x/destroy/reason", m_strReason);
 }
 
 // ---- 421 own group list ----
@@ -348,7 +348,7 @@ QString AdminNicks(CXML& item)
         if (item.FindChildElem("nick")) {
             const QString nick = Text(item.GetChildData());
             if (!nick.isEmpty())
-                nicks << nick;
+                nicks << BoundedPeerText(nick);
         }
         item.OutOfElem();
     }
@@ -363,7 +363,7 @@ GroupListItem ReadListItem(CXML& item)
     group.m_nGroupType = StringToGroupType(TypeText(Attr(item, "type"), Attr(item, "fixtype")));
     group.m_nGroupSort = static_cast<qint16>(Number(item.GetAttrib("sort")));
     AttrIf(item, "logo", group.m_strLogoURL);
-    AttrIf(item, "label", group.m_strGroupLabel);
+    NameAttrIf(item, "label", group.m_strGroupLabel);
     AttrIf(item, "createtime", group.m_strCreateTime);
     group.m_nAffiliation = StringToAffiliation(Attr(item, "affiliation"));
     if (group.m_nAffiliation == Affiliation_None)
@@ -374,18 +374,18 @@ GroupListItem ReadListItem(CXML& item)
         if (AttrIf(item, "jid", jid))
             entry.inviter.m_strUserID = BareIdOf(jid);
         AttrIf(item, "logo", entry.inviter.m_strLogoURL);
-        AttrIf(item, "nick", entry.inviter.m_strNick);
-        DataIf(item, "/item/inviter/reason", entry.reason);
+        NameAttrIf(item, "nick", entry.inviter.m_strNick);
+        LongTextIf(item, "/item/inviter/reason", entry.reason);
     }
-    DataIf(item, "/item/groupname", group.m_strGroupName);
-    DataIf(item, "/item/groupdesc", group.m_strGroupDesc);
-    DataIf(item, "/item/groupbulletin", group.m_strBulletin);
+    NameIf(item, "/item/groupname", group.m_strGroupName);
+    LongTextIf(item, "/item/groupdesc", group.m_strGroupDesc);
+    LongTextIf(item, "/item/groupbulletin", group.m_strBulletin);
     if (Find(item, "/item/membercount"))
         group.m_nMemberCount = static_cast<qint16>(Number(item.GetData()));
     if (Find(item, "/item/owner")) {
         entry.owner.m_strLogoURL = Attr(item, "logo");
         entry.owner.m_strUserID = BareIdOf(Attr(item, "jid"));
-        DataIf(item, "/item/owner/nick", entry.owner.m_strNick);
+        NameIf(item, "/item/owner/nick", entry.owner.m_strNick);
     }
     if (Find(item, "/item/self"))
         group.m_strMemberType = Attr(item, "membertype");

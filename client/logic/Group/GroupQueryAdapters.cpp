@@ -63,8 +63,11 @@ void ApplyGroupForm(const QMap<QString, QString>& form, CGroupDetail& group)
             into = it.value();
     };
     take("groupname", group.m_strGroupName);
+    group.m_strGroupName = BoundedPeerText(group.m_strGroupName);
     take("groupdesc", group.m_strGroupDesc);
+    group.m_strGroupDesc = BoundedPeerLongText(group.m_strGroupDesc);
     take("groupbulletin", group.m_strBulletin);
+    group.m_strBulletin = BoundedPeerLongText(group.m_strBulletin);
     if (form.contains(QStringLiteral("groupsort")))
         group.m_nGroupSort =
             static_cast<qint16>(Number(form.value(QStringLiteral("groupsort")).toStdString()));
@@ -73,6 +76,7 @@ void ApplyGroupForm(const QMap<QString, QString>& form, CGroupDetail& group)
             TypeText(form.value(QStringLiteral("grouptype")), form.value(QStringLiteral("fixtype"))));
     take("grouplogo", group.m_strLogoURL);
     take("grouplabel", group.m_strGroupLabel);
+    group.m_strGroupLabel = BoundedPeerText(group.m_strGroupLabel);
 }
 
 }  // namespace
@@ -114,14 +118,14 @@ void SearchGroupAdapter::parser(CXML* document)
         group.m_strGroupID = FromGroupJid(Attr(item, "jid"));
         group.m_nGroupType = StringToGroupType(TypeText(Attr(item, "type"), Attr(item, "fixtype")));
         AttrIf(item, "logo", group.m_strLogoPath);
-        group.m_strGroupLabel = Attr(item, "label");
+        group.m_strGroupLabel = BoundedPeerText(Attr(item, "label"));
         group.m_nGroupSort = static_cast<qint16>(Number(item.GetAttrib("sort")));
-        DataIf(item, "/item/groupname", group.m_strGroupName);
-        DataIf(item, "/item/groupdesc", group.m_strGroupDesc);
+        NameIf(item, "/item/groupname", group.m_strGroupName);
+        LongTextIf(item, "/item/groupdesc", group.m_strGroupDesc);
         if (Find(item, "/item/owner")) {
             result.owner.m_strLogoPath = Attr(item, "logo");
             result.owner.m_strUserID = BareIdOf(Attr(item, "jid"));
-            DataIf(item, "/item/owner/nick", result.owner.m_strNick);
+            NameIf(item, "/item/owner/nick", result.owner.m_strNick);
         }
         m_results.append(result);
     });
@@ -164,11 +168,11 @@ void GetMemberListAdapter::parser(CXML* document)
             entry.proceeding = Attr(item, "proceeding");
         member.m_strUserID = BareIdOf(Attr(item, "jid"));
         AttrIf(item, "logo", member.m_strLogoURL);
-        ChildDataIf(item, "groupnick", member.m_strNick);
-        ChildDataIf(item, "desc", member.m_strDesc);
+        ChildNameIf(item, "groupnick", member.m_strNick);
+        ChildLongTextIf(item, "desc", member.m_strDesc);
         QString show;
         member.m_nPresence = ChildDataIf(item, "show", show) ? PresenceShowFromString(show) : 8;
-        ChildDataIf(item, "status", member.m_strStatus);
+        ChildNameIf(item, "status", member.m_strStatus);
         m_members.insert(member.m_strUserID, entry);
     });
 }
@@ -205,7 +209,7 @@ void SetAffiliationAdapter::parser(CXML* document)
         const int at = jid.indexOf(GetAtXmppDomain());
         m_member.m_strUserID = at < 0 ? jid : jid.left(at);
     }
-    DataIf(d, "/group/query/item/reason", m_strReason);
+    LongTextIf(d, "/group/query/item/reason", m_strReason);
 }
 
 // ---- 425 configuration ----
@@ -233,7 +237,7 @@ void GetGroupInfoAdapter::parser(CXML* document)
     if (form.contains(QStringLiteral("ownerjid")))
         m_owner.m_strUserID = BareIdOf(form.value(QStringLiteral("ownerjid")));
     if (form.contains(QStringLiteral("ownernick")))
-        m_owner.m_strNick = form.value(QStringLiteral("ownernick"));
+        m_owner.m_strNick = BoundedPeerText(form.value(QStringLiteral("ownernick")));
     if (form.contains(QStringLiteral("ownerlogo")))
         m_owner.m_strLogoURL = form.value(QStringLiteral("ownerlogo"));
 }
@@ -354,7 +358,7 @@ void ChangeMemberInfoAdapter::parser(CXML* document)
     }
     if (Find(d, "/group/x/item"))
         m_member.m_nAffiliation = StringToAffiliation(Attr(d, "affiliation"));
-    DataIf(d, "/group/x/groupnick", m_member.m_strNick);
+    NameIf(d, "/group/x/groupnick", m_member.m_strNick);
     if (Find(d, "/group/x/status"))
         m_nStatusCode = Number(d.GetAttrib("code"));
 }
@@ -387,7 +391,7 @@ void MemberInfoAdapter::parser(CXML* document)
         m_member.m_nAffiliation = StringToAffiliation(Attr(d, "affiliation"));
         m_member.m_strUserID = BareIdOf(Attr(d, "jid"));
         if (Find(d, "/group/x/groupnick", true))
-            m_member.m_strNick = Data(d);
+            m_member.m_strNick = BoundedPeerText(Data(d));
         return;
     }
     Find(d, "/group/x/item");
@@ -416,11 +420,11 @@ void MemberInfoAdapter::parser(CXML* document)
                         m_group.m_nGroupType == GroupType_PreassignedTree)
                         m_nKind = MemberPush_NewMember;
                 }
-                DataIf(item, "/item/groupname", m_group.m_strGroupName);
-                DataIf(item, "/item/groupdesc", m_group.m_strGroupDesc);
+                NameIf(item, "/item/groupname", m_group.m_strGroupName);
+                LongTextIf(item, "/item/groupdesc", m_group.m_strGroupDesc);
             }
-            DataIf(item, "/item/groupnick", member.m_strNick);
-            DataIf(item, "/item/desc", member.m_strDesc);
+            NameIf(item, "/item/groupnick", member.m_strNick);
+            LongTextIf(item, "/item/desc", member.m_strDesc);
             m_members.append(member);
         });
         return;
@@ -429,7 +433,7 @@ void MemberInfoAdapter::parser(CXML* document)
     m_nKind = MemberPush_InfoChange;
     AttrIf(d, "logo", m_member.m_strLogoURL);
     if (Find(d, "/group/x/item/describe"))
-        m_member.m_strDesc = Data(d);
+        m_member.m_strDesc = BoundedPeerLongText(Data(d));
     const int slash = from.indexOf(QLatin1Char('/'));
     m_member.m_strUserID = slash < 0 ? from : from.mid(slash + 1);
 }
@@ -465,7 +469,7 @@ void GetPresenceAdapter::parser(CXML* document)
         CGroupMemberDetail member;
         member.m_strUserID = AfterLastSlash(Attr(item, "memberjid"));
         member.m_nPresence = PresenceOf(item);
-        DataIf(item, "/item/status", member.m_strStatus);
+        NameIf(item, "/item/status", member.m_strStatus);
         m_results.append(member);
     });
 }

@@ -2,6 +2,7 @@
 // account, a group's members whole or by page, joining, notices) and their results. The requests
 // carry the login token in their records; neither the records nor the token are ever logged.
 #include "client/core/ClientConfig.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBBusiness.h"
 #include "client/logic/Group/CGroup.h"
@@ -46,7 +47,7 @@ GroupMemberVec ToGroupMembers(const MemberTreeListMap& members)
         CGroupMemberDetail member;
         if (!TreeMemberToGroupMember(item, member)) {
             member.m_strUserID = item.gpmemid;
-            member.m_strNick = item.nick;
+            member.m_strNick = BoundedPeerText(item.nick);
             member.m_strDesc = item.desc;
             member.m_strLogoURL = item.logo;
         }

@@ -1,5 +1,7 @@
 #include "client/logic/Group/TreeGroupRecords.h"
 
+#include "client/core/KovTextFunctions.h"
+
 namespace {
 
 // Pairs each field of the record with its column; `link` copies one way or the other.
@@ -63,7 +65,7 @@ bool TreeMemberToGroupMember(const CTreeGroupMemberItem& item, CGroupMemberDetai
     else
         return false;
     member.m_strUserID = item.gpmemid;
-    member.m_strNick = item.nick;
+    member.m_strNick = BoundedPeerText(item.nick);
     member.m_strDesc = item.desc;
     member.m_strLogoURL = item.logo;
     member.m_nAffiliation = affiliation;

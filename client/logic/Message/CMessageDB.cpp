@@ -160,6 +160,14 @@ int CMessage::SaveToMsgDB() const
         case MessageKind_Group:
         case MessageKind_GroupNoSession: {
             GroupMsgRecord row = GroupRow(*this);
+            // A message sent again (after a reconnect) keeps the row of its first send; the send's
+            // outcome updates that row.
+            GroupMsgRecord stored;
+            if (row.msgSendOrRecv == 1 && !row.msgID.isEmpty()) {
+                DBMessage::DB_MSG_GetSingleGroupMsgRecord(owner, row.groupID, row.msgID, stored);
+                if (stored.msgID == row.msgID)
+                    return 1;
+            }
             return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
         }
         case MessageKind_OneToMore: {

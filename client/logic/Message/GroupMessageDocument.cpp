@@ -1,5 +1,6 @@
 #include "client/logic/Message/GroupMessageDocument.h"
 
+#include "client/core/KovTextFunctions.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/GroupAddress.h"
 #include "xml/CXML.h"
@@ -151,7 +152,7 @@ void ReadGroupMessageDocument(CXML& document, GroupMessageContent& content)
     if (Found(document, "/group/message"))
         ReadAttr(document, "type", content.type);
     if (Found(document, "/group/message/fgnick"))
-        content.senderNick = Text(document.GetData());
+        content.senderNick = BoundedPeerText(Text(document.GetData()));
     if (Found(document, "/group/message/body"))
         content.body = Text(document.GetData());
     if (Found(document, "/group/message/html/body/p"))
@@ -209,7 +210,16 @@ bool WriteGroupSendDocument(const CMessage& message, const QString& sender, CXML
         default:
             break;
     }
-    return WriteGroupMessageDocument(content, *document);
+    if (!WriteGroupMessageDocument(content, *document))
+        return false;
+    // A message sent before goes again under the id of its first send, so a member who got it
+    // then can tell the copy.
+    if (!message.m_strSeqID.isEmpty()) {
+        document->ResetPos();
+        document->FindElem("group");
+        document->AddChildElem("id", Bytes(message.m_strSeqID).constData());
+    }
+    return true;
 }
 
 bool ReadGroupMessageDocument(CXML& document, GroupMessageFields& out)

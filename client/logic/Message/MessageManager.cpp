@@ -497,6 +497,9 @@ int CMessageMgr::SendGroupMsgToXmpp(CMessage& message, QString& seqId)
         RCS_LOG(1, "CMessageMgr::SendGroupMsgToXmpp", "The velk_braid error: %d", code);
         return -1;
     }
+    // The answer's id is what the group's acknowledgement names: without it the queue could not
+    // match the acknowledgement and would send the message again at every reconnect.
+    output.ResetPos();
     if (output.FindElem("group")) {
         output.IntoElem();
         if (output.FindElem("id"))

@@ -103,6 +103,8 @@ public:
     int CallBack_RecieveImNotice(const NoticeRecvdNotice& notice);
     int CallBack_RecieveImNotice(const MessageRecvdMessage& notice);
     int CallBack_RecieveGroupMessage(CXML& document);
+    // Whether the received group message is a copy of one stored already from the same sender.
+    bool StoredGroupCopy(const CMessage& message) const;
     int RecvMessage(const CMessage& message);
     // A received time (UTC, the document's format) in local time; now for none or a bad one.
     static QString LocalReceiveTime(const QString& utc);

@@ -91,13 +91,15 @@ int MessageQueue::OnSendMessage(CMessage& message)
         OnEmitSendMsgFail(message.m_strMsgID);
         return 0;
     }
-    {
-        QMutexLocker locker(&m_lock);
-        m_resend.insert(message.m_strMsgID, message);
-    }
     // Sent once anyway, uncounted: the component may still carry it. The parked copy is what
-    // ReSend uses when the network is back.
-    return m_owner->SendMessageOut(message);
+    // ReSend uses when the network is back; it keeps the id this send got, so an acknowledgement
+    // of it still takes the message off the queue and a resend goes under the same id.
+    const int result = m_owner->SendMessageOut(message);
+    QMutexLocker locker(&m_lock);
+    m_resend.insert(message.m_strMsgID, message);
+    if (!message.m_strSeqID.isEmpty())
+        m_seqIds.insert(message.m_strMsgID, message.m_strSeqID);
+    return result;
 }
 
 void MessageQueue::NetWorkEnabled(int flag)
@@ -225,6 +227,9 @@ void MessageQueue::OnSendResult(const QString& seqId, const QString& errorCode)
         held = m_sent.contains(msgId);
         if (held)
             message = m_sent.take(msgId);
+        // A message the server took is never sent again, wherever it waited.
+        if (errorCode == QLatin1String("0"))
+            m_resend.remove(msgId);
     }
     if (errorCode != QLatin1String("0")) {
         if (held)

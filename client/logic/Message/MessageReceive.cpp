@@ -542,7 +542,29 @@ int CMessageMgr::CallBack_RecieveGroupMessage(CXML& document)
         message.m_eType = MessageKind_GroupNotice;
     }
     message.m_iRecvFlag = policy == 4 ? 1 : 0;
+    if (StoredGroupCopy(message))
+        return 0;
     return RecvMessage(message);
+}
+
+bool CMessageMgr::StoredGroupCopy(const CMessage& message) const
+{
+    // A sender whose send was not acknowledged sends it once more under the same id: the copy
+    // that is stored already from that sender is kept, the new one dropped. Another member's
+    // message under the same id is not such a copy.
+    if (message.m_strSeqID.isEmpty())
+        return false;
+    const QString group = message.GetPeerGroupID();
+    const QString storedId = DBMessage::DB_MSG_GetGroupMsgID(m_strOwner, group, message.m_strSeqID);
+    if (storedId.isEmpty())
+        return false;
+    GroupMsgRecord stored;
+    DBMessage::DB_MSG_GetSingleGroupMsgRecord(m_strOwner, group, storedId, stored);
+    if (stored.memberUserID != message.m_fromMessagePartner.GetUserID())
+        return false;
+    RCS_LOG(2, "CMessageMgr::CallBack_RecieveGroupMessage", "group message %s is stored already",
+            message.m_strSeqID.toUtf8().constData());
+    return true;
 }
 
 bool CMessageMgr::GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage>& out)

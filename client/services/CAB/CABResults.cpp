@@ -9,8 +9,9 @@ namespace {
 
 const Json::Value kNull;
 
-// The texts a person chose for his own profile (names, signature, introduction and the like) are
-// cut where they are read, as those of his presence are.
+// The texts a person chose for his own profile (names, signature, introduction and the like), and
+// the remarks the server keeps for a friend, are cut where they are read, as those of a presence
+// are.
 void CutPeerTexts(std::initializer_list<QString*> fields)
 {
     for (QString* field : fields)
@@ -93,6 +94,7 @@ void _Parser_FriendMemoExObj(const Json::Value& memo, FriendMemoEx& out)
     const Json::Value* m[3];
     Members(memo, kKeys, 3, m);
     TextIfPresent(m[0], out.DN);
+    CutPeerTexts({&out.DN});
     AppendElementsAndFirst(m[1], out.PhoneList, out.PNs);
     AppendElementsAndFirst(m[2], out.EmailList, out.Es);
 }
@@ -153,7 +155,7 @@ void ParseSearchProfile(const Json::Value& p, AddingFriendInfo& out)
     AppendTexts(memo, "DN", out.M.DN);
     AppendTexts(memo, "PNs", out.M.PNs);
     AppendTexts(memo, "Es", out.M.Es);
-    CutPeerTexts({&out.DN, &out.N});
+    CutPeerTexts({&out.DN, &out.N, &out.M.DN});
     IntegerIfPresent(p, "S", out.S);
     TextAlways(p, "HL", out.HL);
     IntegerIfPresent(p, "FP", out.FP);
@@ -297,6 +299,7 @@ bool Msg_CAB2APP_GetSuggest::parser(const char* text)
         CutPeerTexts({&f.DN, &f.N});
         const Json::Value& memo = Sub(u, "M");
         TextAlways(memo, "DN", f.Remark.DisplayName);
+        CutPeerTexts({&f.Remark.DisplayName});
         AppendTexts(memo, "PNs", f.Remark.PhoneNums);
         QStringList mails;
         if (TextElements(memo, "Es", mails) && !mails.isEmpty())
@@ -435,6 +438,7 @@ bool CABGetFriendRemarkInfo::parser(const char* text)
         if (!TextIfPresent(memos[i], "UserID", memo.UserID))
             LogIndexed(War, kWhere, "联系人概要信息元素%d，联系人ID为空。", static_cast<int>(i));
         TextAlways(memos[i], "DisplayName", memo.DisplayName);
+        CutPeerTexts({&memo.DisplayName});
         // The answer gives single texts; an array (the request's form) gives its first text.
         TextOrFirstElement(memos[i], "PhoneNums", memo.PhoneNums);
         TextOrFirstElement(memos[i], "Emails", memo.Emails);

@@ -6,6 +6,8 @@
 #include "components/chatlink/engine/XmlElement.h"
 #include "xml/CXML.h"
 
+#include <cctype>
+
 namespace VELK_GROUP {
 
 namespace {
@@ -89,6 +91,18 @@ void WriteResult(ZVS_XMPP::CXMLObj& xml, CXML* output, int code)
 int ParseHeadOnly(ZVS_XMPP::CXMLObj& xml, CGroupBaseParam& record, CXML* input, unsigned flags)
 {
     return ParseHead(xml, record, input, flags);
+}
+
+// An id the program gives a message it sends again: one it had from a send before, as the id
+// source makes them (letters, digits, "+" and "/", at most 64 of them).
+bool IsResendId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/')
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -219,7 +233,15 @@ int CXMLGroupChangeNickParam::Parse(CXML* input)
 int CXMLCGroupSendMessageParam::Parse(CXML* input)
 {
     m_nResult = ParseElementCommand(*this, *this, input, "message", &m_pMessageElement, kAppExtendText);
-    if (m_nResult == ZVS_RET_OK && m_ids)
+    if (m_nResult != ZVS_RET_OK)
+        return m_nResult;
+    // A message sent again keeps the id of its first send, so its members can tell the copy; a
+    // first send gets a new id.
+    std::string given;
+    GetStringField(given, "id", false, true);
+    if (IsResendId(given))
+        m_strMsgId = given;
+    else if (m_ids)
         m_strMsgId = m_ids();
     return m_nResult;
 }

@@ -504,6 +504,12 @@ QByteArray HostilePeer::WaitStanza(const QByteArray& part, int ms)
     return found;
 }
 
+QByteArray HostilePeer::Received(int ms)
+{
+    mireltest::WaitFor([] { return false; }, ms);
+    return m_in;
+}
+
 QString HostilePeer::Attribute(const QByteArray& stanza, const char* name)
 {
     const QByteArray tag = stanza.left(stanza.indexOf('>') + 1);

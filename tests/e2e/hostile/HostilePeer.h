@@ -108,6 +108,8 @@ public:
     // Waits up to `ms` for a whole received stanza with `part` in it; the first such stanza's text
     // (empty when none came).
     QByteArray WaitStanza(const QByteArray& part, int ms);
+    // Everything received so far, after waiting `ms` for more.
+    QByteArray Received(int ms);
     // The value of the attribute `name` in the first tag of `stanza`.
     static QString Attribute(const QByteArray& stanza, const char* name);
     // Everything the link carried on the wire, both ways, before and after the switch to TLS.

@@ -1,11 +1,13 @@
 // alice in a real Mirel program with the chat window of her friend bob open; bob is a hand-made
 // client (HostilePeer) that sends what costs a receiver the most to show: a PNG of a few hundred
 // kilobytes that declares 16000 x 16000 pixels (a gigabyte decoded), a plain message after it, a
-// word of a million letters (to her open window, to her closed one and in a group), and a roster
-// push of megabytes that her program does not take. Her window keeps answering the screen reader
-// within a second, her program's memory stays bounded, the view shows a placeholder for the picture
-// and the start of the word with a notice, and the error answer to the push does not carry the push
-// back.
+// word of a million letters (to her open window, to her closed one and in a group), a roster
+// push of megabytes that her program does not take, a group nick of a million letters before 200
+// words in the group, and 10,000 presences in 10 s. Her window keeps answering the screen reader
+// within a second, her program's memory and store stay bounded, the view shows a placeholder for
+// the picture and the start of the word with a notice, and the error answer to the push does not
+// carry the push back. And a post of hers in the group made before the operator restarts reaches
+// bob and her store once.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -17,13 +19,16 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace hostileviews {
@@ -304,6 +309,228 @@ TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
     const auto cut = e2e::WaitCopy(
         *alice, chat, [&](const QString& text, const QString&) { return text.contains(notice); });
     EXPECT_TRUE(cut.first.contains(notice)) << cut.first.right(300).toStdString();
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+}  // namespace hostileviews
+
+namespace hostileviews {
+
+// The largest value the query gives over alice's databases (-1 when none answers, say while the
+// program holds a write).
+qint64 LargestOf(const Person& who, const char* sql)
+{
+    qint64 largest = -1;
+    QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
+    while (it.hasNext()) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK &&
+                sqlite3_step(query) == SQLITE_ROW)
+                largest = std::max(largest, static_cast<qint64>(sqlite3_column_int64(query, 0)));
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return largest;
+}
+
+// The bytes of alice's databases (their write-ahead logs, which are used again once written back,
+// stay out).
+qint64 StoreBytes(const Person& who)
+{
+    qint64 bytes = 0;
+    for (QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files); it.hasNext();)
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
+
+// bob, a member of her group, gives himself a group nick of a million letters and then says 200
+// words in the group: her group window keeps answering, her store keeps his nick cut to 256
+// letters once (not a megabyte in every message row), and her memory stays bounded.
+TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindowAnswering)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node chat = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    int said = 0;
+    const auto say = [&](const QString& text) {
+        return "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-" +
+               QByteArray::number(++said) + "\"><body>" + text.toUtf8() + "</body></message>";
+    };
+    bob.Send(say("hello hikers"));
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hello hikers"));
+    MeasureQuiet();
+    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    const qint64 storeBefore = StoreBytes(*alice);
+    ASSERT_GT(before, 0);
+
+    const QString nick(1 << 20, QLatin1Char('n'));
+    bob.Send("<presence to=\"hikers@group.mirel.test\" id=\"nick-1\"><groupnick>" + nick.toUtf8() +
+             "</groupnick></presence>");
+    const char kNick[] = "select max(length(memberNick)) from GroupMember where memberUserID like 'bob%'";
+    AnswersWhile("the long group nick", 2000, [&] { return LargestOf(*alice, kNick) == 256; });
+    QByteArray words;
+    for (int i = 1; i <= 200; ++i)
+        words += say("word" + QString::number(i));
+    bob.Send(words);
+    const char kRows[] = "select count(*) from GroupMessage where memberUserID like 'bob%'";
+    AnswersWhile("200 words under the long nick", 5000, [&] { return LargestOf(*alice, kRows) >= 201; });
+    EXPECT_TRUE(e2e::Shows(*alice, chat, "word200"));
+
+    EXPECT_EQ(LargestOf(*alice, kNick), 256);
+    EXPECT_LE(LargestOf(*alice, "select max(length(memberName)) from GroupMessage"), 256);
+    for (const Node& n : alice->Tree())
+        EXPECT_FALSE(n.name.contains(QString(257, QLatin1Char('n'))))
+            << n.role.toStdString() << " " << n.name.size();
+    const qint64 grown = StoreBytes(*alice) - storeBefore;
+    EXPECT_LT(grown, 2 << 20) << "her store grew by " << grown << " bytes";
+    const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
+    EXPECT_LT(peak - before, (mireltest::kSlowdown > 1 ? 400 : 200) * 1024)
+        << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+// 10,000 presences of bob's in 10 s, his status changing with each and his name with many, while
+// his chat window is open: her windows answer within a second of a quiet read all the while, her
+// memory stays flat, and his window ends on his newest name.
+TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    peer->Send("<presence><show>online</show></presence>");
+    // A word from him to her and one in their group, whose window is open too with him in its
+    // member list, so that both conversations are in her recent list as well.
+    peer->Send("<message type=\"chat\" to=\"alice@mirel.test\" id=\"m-hi\"><body>hi alice</body></message>");
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hi alice"));
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node group = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(group.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    peer->Send(
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-hi\"><body>hi "
+        "hikers</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, group, "hi hikers"));
+    MeasureQuiet();
+    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    ASSERT_GT(before, 0);
+
+    // His client of its own writes them one by one, a presence a millisecond, while her windows
+    // are read: each changes his status, every third one names him anew (the others name him by
+    // his profile again), the last one among them.
+    const auto presence = [](int i) {
+        const QByteArray nick =
+            i % 3 != 1 ? QByteArray() : "<person nick=\"flood-" + QByteArray::number(i) + "\"/>";
+        return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show>" + nick + "</presence>";
+    };
+    const int total = 10000;
+    const qint64 spread = 10000;
+    std::atomic<int> sent{0};
+    std::atomic<bool> started{false};
+    QString loginError;
+    const QString operatorOutput = op.Output();
+    peer.reset();
+    // A thread of Qt's, which has the event dispatcher the link's socket needs.
+    std::unique_ptr<QThread> flood(QThread::create([&] {
+        HostilePeer bob(operatorOutput);
+        if (!bob.LogIn("bob", "bob-password")) {
+            loginError = bob.Error() + QStringLiteral(" ");
+            sent = total;
+            started = true;
+            return;
+        }
+        started = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (sent < total) {
+            const int due = static_cast<int>(std::min<qint64>(total, (clock.elapsed() * total) / spread + 1));
+            for (; sent < due; ++sent)
+                bob.Send(presence(sent + 1));
+            bob.Received(1);
+        }
+        bob.Received(2000);  // the last writes leave before the link closes
+    }));
+    flood->start();
+    mireltest::WaitFor([&] { return started.load(); }, 20000 * e2e::Slowdown());
+    if (!started || !loginError.isEmpty()) {
+        flood->wait();
+        FAIL() << "bob's client did not log in: " << loginError.toStdString();
+    }
+    QElapsedTimer read;
+    int reads = 0;
+    while (sent < total) {
+        read.start();
+        alice->Tree();
+        ++reads;
+        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+            << "read " << reads << " after " << sent << " presences, quiet " << quiet;
+    }
+    // The last one names him "flood-10000": her windows answer while it settles.
+    AnswersWhile("the flood settling", 3000);
+    flood->wait();
+    ASSERT_EQ(sent, total);
+    EXPECT_FALSE(e2e::ChatWindow(*alice, "flood-10000", 15000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    const qint64 after = ProcessKb(alice->Pid(), "VmRSS");
+    EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 200 : 100) * 1024)
+        << "before " << before << " kB, after " << after << " kB";
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+// alice posts in her group with bob, the operator restarts, and both come back: bob has her post
+// once (nothing of it comes again after the restart), and her store holds it once; a post of bob's
+// that comes twice under one id she keeps once.
+TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    peer->Send("<presence><show>online</show></presence>");
+    ASSERT_NO_FATAL_FAILURE(e2e::GroupSteps::OpenGroupTab(*alice, U("群组")));
+    const Node chat = e2e::GroupSteps::OpenFromTab(*alice, "Weekend Hikers");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const QByteArray post = "posted before the restart";
+    e2e::SendText(*alice, chat, post);
+    ASSERT_FALSE(peer->WaitStanza(post, 15000 * e2e::Slowdown()).isEmpty());
+    // The operator's acknowledgement reaches her program meanwhile.
+    const int copies = peer->Received(2000 * e2e::Slowdown()).count(post);
+
+    ASSERT_TRUE(op.Restart(false)) << op.Output().toStdString();
+    EXPECT_EQ(peer->Received(0).count(post), copies);
+    // bob logs in again as soon as the operator takes him.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            peer = std::make_unique<HostilePeer>(op.Output());
+            return peer->LogIn("bob", "bob-password");
+        },
+        20000 * e2e::Slowdown()))
+        << peer->Error().toStdString();
+    peer->Send("<presence><show>online</show></presence>");
+    // A post she makes after it reaches him once her program is back, after what it sends again
+    // at its return.
+    const QByteArray later = "posted after the restart";
+    e2e::SendText(*alice, chat, later);
+    EXPECT_FALSE(peer->WaitStanza(later, 30000 * e2e::Slowdown()).isEmpty());
+    EXPECT_EQ(peer->Received(3000 * e2e::Slowdown()).count(post), 0);
+    const QByteArray rows = "select count(*) from GroupMessage where msgContent like '%" +
+                            QByteArray(post).replace(' ', "%") + "%'";
+    EXPECT_EQ(LargestOf(*alice, rows.constData()), 1);
+
+    // A member's message that comes again under its id, as one sent again does, she keeps once;
+    // another member's under the same id would be a message of its own.
+    const QByteArray twice =
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" "
+        "id=\"g-again\"><body>said twice</body></message>";
+    peer->Send(twice);
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "said twice"));
+    peer->Send(twice);
+    peer->Send(
+        "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-after\"><body>said "
+        "after</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "said after"));
+    EXPECT_EQ(LargestOf(*alice, "select count(*) from GroupMessage where msgContent like '%said%twice%'"), 1);
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 

@@ -478,12 +478,7 @@ QString CloseOpenDirections(const QString& text)
 
 QString ShownTextPart(const QString& text, int* leftOut)
 {
-    int keep = std::min(text.size(), kMaxShownTextChars);
-    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    if (leftOut)
-        *leftOut = text.size() - keep;
-    return keep == text.size() ? text : text.left(keep);
+    return TextStart(text, kMaxShownTextChars, leftOut);
 }
 
 QString BreakLongRuns(const QString& html, const QString& mark)

@@ -10,6 +10,8 @@
 // GUI thread only; the tables have no lock.
 #pragma once
 
+#include "client/core/KovTextFunctions.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
@@ -93,7 +95,7 @@ QString CloseOpenDirections(const QString& text);
 
 // The most characters of one message text a view lays out: a peer can send megabytes in one message,
 // which a view would take seconds to lay out. The rest stays stored; the view says it left it out.
-constexpr int kMaxShownTextChars = 20000;
+constexpr int kMaxShownTextChars = kMaxPeerLongText;
 // The longest run of characters without a break opportunity that a view lays out as it is.
 constexpr int kMaxUnbrokenRun = 64;
 // The start of `text` a view shows: its first kMaxShownTextChars characters (a surrogate pair is not

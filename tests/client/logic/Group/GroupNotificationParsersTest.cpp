@@ -315,6 +315,82 @@ TEST_F(GroupNotificationParsersTest, MemberInformationPushes)
     EXPECT_EQ(presence.m_results[1].m_nPresence, 8);
 }
 
+// A name a peer gives himself or his group is cut to 256 characters where it is read, a longer text
+// to what a message view shows (20,000), on every path it comes in by.
+TEST_F(GroupNotificationParsersTest, PeerNamesAndLongTextsAreCutWhereTheyAreRead)
+{
+    const std::string name(300000, 'n');
+    const std::string text(30000, 't');
+    const std::string push = "<group><from>g1@group.mirel.test</from><x>";
+    struct Case
+    {
+        const char* path;
+        QString read;
+        int size;
+    };
+    const GroupListItem listed =
+        Parse<GetGroupListAdapter>("<group><query><item jid=\"g1@group.mirel.test\" label=\"" + name +
+                                   "\"><groupname>" + name + "</groupname><groupdesc>" + text +
+                                   "</groupdesc><groupbulletin>" + text + "</groupbulletin><inviter nick=\"" +
+                                   name + "\"/><owner><nick>" + name +
+                                   "</nick></owner></item></query></group>")
+            .m_groups.value(QStringLiteral("g1"));
+    const auto page = Parse<GetMemberListAdapter>(
+        "<group><query><item jid=\"bob@mirel.test\" affiliation=\"member\"><groupnick>" + name +
+        "</groupnick><desc>" + text + "</desc></item></query></group>");
+    const Case cases[] = {
+        {"nick change",
+         Parse<MemberInfoAdapter>(push +
+                                  "<item affiliation=\"member\" jid=\"bob@mirel.test\"/><status "
+                                  "code=\"303\"/><groupnick>" +
+                                  name + "</groupnick></x></group>")
+             .m_member.m_strNick,
+         256},
+        {"new member's nick",
+         Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"bob@mirel.test\"><groupnick>" +
+                                  name + "</groupnick><desc>" + text + "</desc></item></x></group>")
+             .m_members.value(0)
+             .m_strNick,
+         256},
+        {"member page nick", page.m_members.value(QStringLiteral("bob")).member.m_strNick, 256},
+        {"member page description", page.m_members.value(QStringLiteral("bob")).member.m_strDesc, 20000},
+        {"own nick answer",
+         Parse<ChangeMemberInfoAdapter>("<group><from>g1@group.mirel.test</from><x><groupnick>" + name +
+                                        "</groupnick></x></group>")
+             .m_member.m_strNick,
+         256},
+        {"list group name", listed.group.m_strGroupName, 256},
+        {"list label", listed.group.m_strGroupLabel, 256},
+        {"list inviter", listed.inviter.m_strNick, 256},
+        {"list owner", listed.owner.m_strNick, 256},
+        {"list introduction", listed.group.m_strGroupDesc, 20000},
+        {"list bulletin", listed.group.m_strBulletin, 20000},
+        {"invitation's group name",
+         Parse<InviteAdapter>("<group><invite><groupname>" + name + "</groupname></invite></group>")
+             .m_group.m_strGroupName,
+         256},
+        {"application's nick",
+         Parse<ApplyToGroupAdapter>("<group><apply><nick>" + name + "</nick><reason>" + text +
+                                    "</reason></apply></group>")
+             .m_applicant.m_strNick,
+         256},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.read.size(), c.size) << c.path;
+    // A short one is taken whole, and a cut keeps a surrogate pair whole.
+    EXPECT_EQ(Parse<MemberInfoAdapter>(push + "<item affiliation=\"member\" jid=\"b@mirel.test\"/><status "
+                                              "code=\"303\"/><groupnick>Bo b</groupnick></x></group>")
+                  .m_member.m_strNick,
+              QStringLiteral("Bo b"));
+    const QString pairs = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
+    EXPECT_EQ(Parse<MemberInfoAdapter>(push +
+                                       "<item affiliation=\"member\" jid=\"b@mirel.test\"/><status "
+                                       "code=\"303\"/><groupnick>" +
+                                       pairs.toStdString() + "</groupnick></x></group>")
+                  .m_member.m_strNick,
+              pairs.left(256));
+}
+
 TEST_F(GroupNotificationParsersTest, GroupMessagesAndSendResults)
 {
     const auto received = Parse<GroupMessageAdapter>(

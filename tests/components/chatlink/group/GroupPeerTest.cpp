@@ -524,6 +524,32 @@ TEST_F(GroupPeerTest, GroupMessageErrorAndTimeOut)
     EXPECT_EQ(answer, "<group><ret>1002</ret></group>");
 }
 
+// A message the program sends again names the id of its first send: the stanza goes under it. An
+// id the id source could not have made is not taken; the message gets a new one.
+TEST_F(GroupPeerTest, AGroupMessageSentAgainKeepsItsId)
+{
+    Login();
+    const auto sentUnder = [&](const std::string& given) {
+        server.ClearReceived();
+        std::string answer;
+        EXPECT_EQ(Command(433,
+                          "<group><to>g1@group.mirel.test</to><id>" + given +
+                              "</id><message type=\"im-gp-public\"><body>hello</body></message></group>",
+                          &answer),
+                  0);
+        std::string id;
+        SentStanza(&id);
+        EXPECT_EQ(answer, "<group><ret>0</ret><id>" + id + "</id></group>") << given;
+        return id;
+    };
+    EXPECT_EQ(sentUnder("Ab+/9z12"), "Ab+/9z12");
+    for (const std::string& bad : {std::string("a b"), std::string("x&quot;y"), std::string(65, 'a')}) {
+        const std::string id = sentUnder(bad);
+        EXPECT_FALSE(id.empty());
+        EXPECT_NE(id, bad);
+    }
+}
+
 // Unanswered requests: the iq family, create and nick report 1003, and so do apply, quit and the
 // administrator grant (the main program would wait for them forever otherwise); the invitations
 // and the refusal of an application, which the server answers only when they fail, end silently.
