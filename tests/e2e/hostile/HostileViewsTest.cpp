@@ -365,7 +365,7 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     bob.Send(say("hello hikers"));
     ASSERT_TRUE(e2e::Shows(*alice, chat, "hello hikers"));
     MeasureQuiet();
-    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    const qint64 before = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     const qint64 storeBefore = StoreBytes(*alice);
     ASSERT_GT(before, 0);
 
@@ -389,15 +389,15 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
             << n.role.toStdString() << " " << n.name.size();
     const qint64 grown = StoreBytes(*alice) - storeBefore;
     EXPECT_LT(grown, 2 << 20) << "her store grew by " << grown << " bytes";
-    const qint64 peak = ProcessKb(alice->Pid(), "VmHWM");
+    const qint64 peak = HostilePeer::ProcessKb(alice->Pid(), "VmHWM");
     EXPECT_LT(peak - before, (mireltest::kSlowdown > 1 ? 400 : 200) * 1024)
         << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
-// 10,000 presences of bob's in 10 s, his status changing with each and his name with many, while
-// his chat window is open: her windows answer within a second of a quiet read all the while, her
-// memory stays flat, and his window ends on his newest name.
+// 10,000 presences of bob's in 10 s, his status changing with each and a name of his own in many,
+// while his chat window is open: her windows answer within a second of a quiet read all the while,
+// her memory stays flat, and his window keeps his profile's name.
 TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
@@ -416,12 +416,12 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
         "hikers</body></message>");
     ASSERT_TRUE(e2e::Shows(*alice, group, "hi hikers"));
     MeasureQuiet();
-    const qint64 before = ProcessKb(alice->Pid(), "VmRSS");
+    const qint64 before = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     ASSERT_GT(before, 0);
 
     // His client of its own writes them one by one, a presence a millisecond, while her windows
-    // are read: each changes his status, every third one names him anew (the others name him by
-    // his profile again), the last one among them.
+    // are read: each changes his status, every third one names him anew (a name the operator
+    // drops), the last one busy.
     const auto presence = [](int i) {
         const QByteArray nick =
             i % 3 != 1 ? QByteArray() : "<person nick=\"flood-" + QByteArray::number(i) + "\"/>";
@@ -469,13 +469,16 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
         EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
             << "read " << reads << " after " << sent << " presences, quiet " << quiet;
     }
-    // The last one names him "flood-10000": her windows answer while it settles.
+    // The last one is busy: her windows answer while it settles.
     AnswersWhile("the flood settling", 3000);
     flood->wait();
     ASSERT_EQ(sent, total);
-    EXPECT_FALSE(e2e::ChatWindow(*alice, "flood-10000", 15000).role.isEmpty())
+    // The operator puts his profile's card into every presence in place of the names he wrote, so
+    // his window keeps his profile's name.
+    EXPECT_FALSE(e2e::ChatWindow(*alice, "Bob", 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
-    const qint64 after = ProcessKb(alice->Pid(), "VmRSS");
+    EXPECT_TRUE(e2e::ChatWindow(*alice, "flood-10000", 1000).role.isEmpty());
+    const qint64 after = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 200 : 100) * 1024)
         << "before " << before << " kB, after " << after << " kB";
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
