@@ -6,6 +6,7 @@
 // arrives.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
+#include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
 #include "tests/e2e/hostile/OfferSteps.h"
 
@@ -25,27 +26,16 @@ using e2e::Node;
 using e2e::Person;
 using e2e::U;
 
-const char kAccounts[] = R"({
-  "domain": "mirel.test",
-  "accounts": [
-    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob"]},
-    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]}
-  ]
-}
-)";
-
 const char kTo[] = "alice@mirel.test";
 
-class FileOffers : public ::testing::Test
+class FileOffers : public e2e::AliceCase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+        AliceCase::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
         alice->Arrange(0);
         ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
@@ -56,23 +46,6 @@ protected:
         ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     }
 
-    // The slowest of three reads of her windows while nothing comes (one read alone varies by
-    // hundreds of milliseconds on busy cores).
-    qint64 QuietRead()
-    {
-        qint64 quiet = 0;
-        QElapsedTimer timer;
-        for (int round = 0; round < 3; ++round) {
-            timer.start();
-            alice->Tree();
-            quiet = std::max(quiet, timer.elapsed());
-        }
-        return quiet;
-    }
-
-    e2e::Screen screen;
-    e2e::Operator op{kAccounts};
-    std::unique_ptr<Person> alice;
     std::unique_ptr<HostilePeer> bob;
     Node chat;
 };

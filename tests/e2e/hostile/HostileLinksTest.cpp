@@ -4,6 +4,7 @@
 // override inside it. Her message view is read through a copy of it: every link there is shown left
 // to right, isolated from the text around it, and what it shows is where it leads.
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,6 @@ namespace hostilelinks {
 using e2e::HostilePeer;
 using e2e::Node;
 using e2e::Person;
-
-const char kAccounts[] = R"({
-  "domain": "mirel.test",
-  "accounts": [
-    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob"]},
-    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]}
-  ]
-}
-)";
 
 struct Link
 {
@@ -53,19 +43,8 @@ QList<Link> WebLinks(const QString& html)
     return links;
 }
 
-class HostileLinks : public ::testing::Test
+class HostileLinks : public e2e::AliceCase
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
-    }
-
-    e2e::Screen screen;
-    e2e::Operator op{kAccounts};
-    std::unique_ptr<Person> alice;
 };
 
 TEST_F(HostileLinks, ALinkReadsAsWhereItLeadsWhateverDirectionControlsSurroundIt)

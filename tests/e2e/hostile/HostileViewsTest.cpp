@@ -10,6 +10,7 @@
 // bob and her store once.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
+#include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
 
 #include <gtest/gtest.h>
@@ -136,15 +137,10 @@ QString Upload(const e2e::Operator& op, const HostilePeer& peer, const QString& 
     return url.hasMatch() ? url.captured(1).replace("&amp;", "&") : QString();
 }
 
-class HostileViews : public ::testing::Test
+class HostileViews : public e2e::AliceCase
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
-    }
+    HostileViews() : AliceCase(kAccounts) {}
 
     // Reads alice's windows again and again for `ms`, or until `until` holds (checked between reads,
     // and at least `ms` in all), and fails for every read that took longer than a window that
@@ -178,21 +174,9 @@ protected:
         ASSERT_TRUE(peer->LogIn("bob", "bob-password")) << peer->Error().toStdString();
     }
 
-    // How long a read of her windows takes while nothing comes: the slowest of three, since on busy
-    // cores one read alone varies by hundreds of milliseconds.
-    void MeasureQuiet()
-    {
-        QElapsedTimer timer;
-        for (int round = 0; round < 3; ++round) {
-            timer.start();
-            alice->Tree();
-            quiet = std::max(quiet, timer.elapsed());
-        }
-    }
+    // How long a read of her windows takes while nothing comes.
+    void MeasureQuiet() { quiet = std::max(quiet, QuietRead()); }
 
-    e2e::Screen screen;
-    e2e::Operator op{kAccounts};
-    std::unique_ptr<Person> alice;
     std::unique_ptr<HostilePeer> peer;  // bob's client
     qint64 quiet = 0;
 };
