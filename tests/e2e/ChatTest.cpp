@@ -38,17 +38,6 @@ using e2e::U;
 class Chat : public e2e::TwoPeople
 {
 protected:
-    // Both start the program, put their windows side by side and log in, alice first.
-    void BothLogIn()
-    {
-        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-        alice->Arrange(0);
-        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-        ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-        bob->Arrange(1);
-        ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
-    }
-
     // Picks an entry of the person's own presence menu (the button beside the presence text under
     // the name on the main panel pops it up): its entries are 在线, 隐身, 离线 and the sounds switch.
     // A popped-up menu is not among a program's windows for the accessibility interface, so the

@@ -168,12 +168,7 @@ protected:
 
 TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
     ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
     const QStringList sections = GroupsAbove(*alice, "Bob");
     ASSERT_FALSE(sections.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
@@ -213,12 +208,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
 // while bob's own window shows it as sent.
 TEST_F(BlackList, ABlockedFriendsMessageDoesNotReachTheOneWhoBlockedHim)
 {
-    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
-    alice->Arrange(0);
-    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
-    bob->Arrange(1);
-    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
     ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
     const QStringList sections = GroupsAbove(*alice, "Bob");
     ASSERT_FALSE(sections.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
