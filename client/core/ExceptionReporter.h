@@ -37,9 +37,6 @@ public:
     // writes one line naming the running system. Each start of the program therefore adds one line.
     void Install(const char* folder, const char* fallbackFolder = nullptr);
 
-    // The absolute path of the report file in use (empty when neither folder could take it).
-    const char* ReportPath() const { return m_reportPath; }
-
     // Body of the fault handler; returns 1 (the process is to end). `info` may be null.
     int HandleException(int signalNumber, const siginfo_t* info, void* context);
 
