@@ -462,8 +462,9 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
     EXPECT_FALSE(e2e::ChatWindow(*alice, "Bob", 15000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_TRUE(e2e::ChatWindow(*alice, "flood-10000", 1000).role.isEmpty());
+    // Under a sanitizer what 10,000 presences freed stays in its quarantine (up to 256 MB).
     const qint64 after = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
-    EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 200 : 100) * 1024)
+    EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 400 : 100) * 1024)
         << "before " << before << " kB, after " << after << " kB";
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
