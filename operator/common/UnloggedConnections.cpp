@@ -6,6 +6,30 @@
 
 namespace mirelpeers {
 
+// The close of one taken to make room, queued to its owner's thread. Qt hands the call over
+// through its posted-event list under a lock inside libQt5Core that ThreadSanitizer cannot see; the
+// call is made under the registry's lock and reads what it carries only once it holds that lock
+// too, so the hand-over is ordered where the checker sees it.
+class UnloggedConnections::QueuedClose
+{
+public:
+    explicit QueuedClose(std::function<void()> close) : m_close(std::move(close)) {}
+
+    void operator()()
+    {
+        std::function<void()> close;
+        {
+            std::lock_guard<std::mutex> lock(Instance().m_mutex);
+            close = std::move(m_close);
+        }
+        if (close)
+            close();
+    }
+
+private:
+    std::function<void()> m_close;
+};
+
 UnloggedConnections& UnloggedConnections::Instance()
 {
     static UnloggedConnections instance;
@@ -46,7 +70,8 @@ quint64 UnloggedConnections::Enter(QObject* owner, std::function<void()> close)
         }
         // Its owner is alive: it leaves under this lock before it goes, and the queued call dies
         // with it.
-        QMetaObject::invokeMethod(taken->second.owner, std::move(taken->second.close), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(taken->second.owner, QueuedClose(std::move(taken->second.close)),
+                                  Qt::QueuedConnection);
         m_entries.erase(taken);
     }
     const quint64 ticket = m_next++;

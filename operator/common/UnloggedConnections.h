@@ -39,6 +39,7 @@ public:
     void Leave(quint64 ticket);
 
 private:
+    class QueuedClose;
     struct Entry
     {
         QObject* owner;
