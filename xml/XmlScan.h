@@ -49,6 +49,7 @@ enum ByteClass : unsigned char {
     kNameEnd = 0x1,  // ends a tag name: space, tab, LF, CR, '/', '>'
     kTagStop = 0x2,  // stops the start-tag scan: '"', '\'', '>'
     kZero = 0x4,     // the zero byte that ends the text for the quick paths below
+    kSlash = 0x8,    // '/': inside a start tag only as the "/>" of an empty element
 };
 
 struct ByteClasses
@@ -60,7 +61,7 @@ struct ByteClasses
         of[static_cast<unsigned char>('\t')] = kNameEnd;
         of[static_cast<unsigned char>('\n')] = kNameEnd;
         of[static_cast<unsigned char>('\r')] = kNameEnd;
-        of[static_cast<unsigned char>('/')] = kNameEnd;
+        of[static_cast<unsigned char>('/')] = kNameEnd | kSlash;
         of[static_cast<unsigned char>('>')] = kNameEnd | kTagStop;
         of[static_cast<unsigned char>('"')] = kTagStop;
         of[static_cast<unsigned char>('\'')] = kTagStop;
@@ -156,7 +157,7 @@ __attribute__((always_inline)) inline void ScanStartTag(Node& node, const char* 
 {
     int i = node.start + 1;
     for (;;) {
-        while (i < len && !(kByteClasses.of[static_cast<unsigned char>(text[i])] & kTagStop)) {
+        while (i < len && !(kByteClasses.of[static_cast<unsigned char>(text[i])] & (kTagStop | kSlash))) {
             ++i;
         }
         if (i >= len) {
@@ -166,7 +167,19 @@ __attribute__((always_inline)) inline void ScanStartTag(Node& node, const char* 
         if (c == '>') {
             node.kind = NodeStartTag;
             node.length = i + 1 - node.start;
-            node.emptyElement = text[i - 1] == '/';
+            node.emptyElement = false;
+            return;
+        }
+        if (c == '/') {
+            // Outside a quoted value a '/' only ends an empty element: "<a//>" or "<a/ b>" is no
+            // tag, as an edit of it would write an element that no longer says what it held.
+            if (i + 1 < len && text[i + 1] == '>') {
+                node.kind = NodeStartTag;
+                node.length = i + 2 - node.start;
+                node.emptyElement = true;
+                return;
+            }
+            SetIncorrect(node, text, len, "element tag");
             return;
         }
         // A quoted value: up to its closing quote, where anything goes.
@@ -377,14 +390,24 @@ __attribute__((always_inline)) inline bool StartTag(const char* s, const char* e
     }
     *nameLen = static_cast<int>(p - s - 1);
     for (;;) {
-        p = SkipTo<kTagStop>(p, end);
+        p = SkipTo<kTagStop | kSlash>(p, end);
         if (p >= end) {
             return false;
         }
         const char q = *p;
         if (q == '>') {
             *length = static_cast<int>(p + 1 - s);
-            *emptyElement = p[-1] == '/';
+            *emptyElement = false;
+            return true;
+        }
+        if (q == '/') {
+            // Only as "/>"; any other '/' outside a value leaves the tag to the full scan, which
+            // reports it.
+            if (p[1] != '>') {
+                return false;
+            }
+            *length = static_cast<int>(p + 2 - s);
+            *emptyElement = true;
             return true;
         }
         // A quoted value: up to its closing quote, where anything goes.

@@ -1,13 +1,13 @@
-// Moves one 200 MB file up to the operator's upload server (both steps of the upload service) and
-// down again from nginx (the download service), each in a child process of its own, and does the
-// same with curl (a streamed POST of the file with the same headers, a GET into a file). Prints each
+// Moves one file of the largest size the operator's upload server takes (100 MiB) up to it (both steps of the
+// upload service) and down again from nginx (the download service), each in a child process of its own, and
+// does the same with curl (a streamed POST of the file with the same headers, a GET into a file). Prints each
 // run's peak resident memory (the child's maximum resident set) and wall time, checks that every
 // stored and fetched file equals the source, and prints the ratios against curl. The services keep
 // no body in memory, so their peak must stay below 50 MB whatever the file's size (the target; the
 // times beside curl's are shown). The download child takes nginx as the file server a login answer
 // names, so the download service's check of the address is the one a user's download passes.
 //
-//   transfer_bench [--size MB]
+//   transfer_bench [--size MB]   (at most the upload server's bound)
 #include "bench/common/LoginServers.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
@@ -224,9 +224,16 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ChildDownload(argv[2], argv[3], argv[4]);
     }
-    qint64 megabytes = 200;
+    // The largest file a user may send: the upload server refuses a larger one before its bytes.
+    const qint64 largest = mirelpeers::UploadServer::kMaxFileBytes >> 20;
+    qint64 megabytes = largest;
     if (argc == 3 && std::string(argv[1]) == "--size")
         megabytes = std::atoll(argv[2]);
+    if (megabytes < 1 || megabytes > largest) {
+        std::fprintf(stderr, "transfer_bench: --size takes 1 to %lld MB, the upload server's bound\n",
+                     largest);
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

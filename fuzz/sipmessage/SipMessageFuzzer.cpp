@@ -47,19 +47,19 @@ void ReadEverything(const qsip_message* m)
                 qsip_free(text);
             qsip_param_header_free(p);
         }
-    for (int i = 0; qsip_message_get_accept_contact(m, i, &p) == 0 && i < 64; ++i)
+    for (int i = 0; i < 64 && qsip_message_get_accept_contact(m, i, &p) == 0; ++i)
         qsip_param_header_free(p);
     qsip_from* id = nullptr;
-    for (int i = 0; qsip_message_get_p_asserted_identity(m, i, &id) == 0 && i < 64; ++i)
+    for (int i = 0; i < 64 && qsip_message_get_p_asserted_identity(m, i, &id) == 0; ++i)
         qsip_from_free(id);
-    for (int i = 0; qsip_message_get_supported(m, i, &text) == 0 && i < 64; ++i)
+    for (int i = 0; i < 64 && qsip_message_get_supported(m, i, &text) == 0; ++i)
         qsip_free(text);
-    for (int i = 0; qsip_message_get_require(m, i, &text) == 0 && i < 64; ++i)
+    for (int i = 0; i < 64 && qsip_message_get_require(m, i, &text) == 0; ++i)
         qsip_free(text);
     if (qsip_content_type_to_str(qsip_message_get_content_type(m), &text) == 0)
         qsip_free(text);
     qsip_body* body = nullptr;
-    for (int i = 0; qsip_message_get_body(m, i, &body) >= 0 && i < 16; ++i) {
+    for (int i = 0; i < 16 && qsip_message_get_body(m, i, &body) >= 0; ++i) {
         size_t length = 0;
         if (qsip_body_to_str(body, &text, &length) == 0)
             qsip_free(text);

@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <cstring>
+
 namespace mirelpeers {
 
 namespace {
@@ -240,6 +242,18 @@ void StanzaReader::OnStart(const char* name, const char** atts)
     if (m_depth > kMaxDepth) {
         Fail("policy-violation", QStringLiteral("stanza nested too deep"));
         return;
+    }
+    if (m_depth == 1)
+        m_declarations = 0;
+    int attributes = 0;
+    for (int i = 0; atts[i] && atts[i + 1]; i += 2) {
+        const bool declaration =
+            std::strncmp(atts[i], "xmlns", 5) == 0 && (atts[i][5] == '\0' || atts[i][5] == ':');
+        if (++attributes > kMaxAttributes ||
+            (declaration && m_depth >= 1 && ++m_declarations > kMaxNamespaceDeclarations)) {
+            Fail("policy-violation", QStringLiteral("too many attributes or namespace declarations"));
+            return;
+        }
     }
     FlushText();
     std::unique_ptr<XmlNode> element(new XmlNode);

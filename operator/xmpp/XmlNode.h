@@ -37,7 +37,8 @@ struct XmlNode
 
 // Feeds the bytes of one XMPP stream (an expat parser) and hands out its events: the stream's
 // start tag, each complete child of the stream element, the stream's end, or an error. A stanza
-// nested deeper than kMaxDepth or holding more than the byte limit ends the stream with an error
+// nested deeper than kMaxDepth, holding more than the byte limit, an element with more than
+// kMaxAttributes or more than kMaxNamespaceDeclarations in the stanza ends the stream with an error
 // (ErrorCondition() "policy-violation"), as does a document type declaration ("restricted-xml"),
 // so no peer makes the reader build an unbounded tree or buffer without end; every element tree it
 // hands out is at most kMaxDepth deep, so printing, copying and freeing one recurse only that far.
@@ -49,6 +50,10 @@ public:
     static constexpr int kMaxDepth = 128;
     // The bytes of one stanza the client's engine reads.
     static constexpr qint64 kClientStanzaBytes = 4 * 1024 * 1024;
+    // The attributes of one element, and the namespace declarations of one stanza, that the
+    // client's engine takes (it counts the stream's two declarations among its own 64).
+    static constexpr int kMaxAttributes = 256;
+    static constexpr int kMaxNamespaceDeclarations = 60;
 
     StanzaReader();
     ~StanzaReader();
@@ -83,8 +88,9 @@ private:
     std::deque<Pending> m_pending;
     std::vector<XmlNode*> m_stack;  // the open elements of the stanza being read
     std::unique_ptr<XmlNode> m_root;
-    QByteArray m_text;  // character data not yet added to the open element
-    int m_depth = 0;    // 1 inside the stream element, 2 inside a stanza
+    QByteArray m_text;       // character data not yet added to the open element
+    int m_depth = 0;         // 1 inside the stream element, 2 inside a stanza
+    int m_declarations = 0;  // namespace declarations of the stanza being read
     qint64 m_fed = 0;
     qint64 m_boundary = 0;  // stream byte index where the current stanza (or the gap before it) began
     qint64 m_maxStanzaBytes = kClientStanzaBytes;

@@ -40,6 +40,11 @@ TEST(CXMLParse, Diagnostics)
         {"<r><1></r>", 0, "Incorrect tag name character at offset 3"},
         {"<r>< a></r>", 0, "Incorrect tag name character at offset 3"},
         {"<r><a b='></r>", 0, "Element tag at offset 3 unterminated"},
+        // A '/' outside a value only as the "/>" of an empty element.
+        {"<r><ac//></r>", 0, "Incorrect element tag at offset 3"},
+        {"<r><a/ b='1'></a></r>", 0, "Incorrect element tag at offset 3"},
+        {"<r><a b='1'/c></a></r>", 0, "Incorrect element tag at offset 3"},
+        {"<r><a b='x/y' c=\"/\"/><b />\r\n</r>", 1, ""},
         {"<r></r", 0, "Element end tag at offset 3 unterminated"},
         {"<r><![CDATA[x", 0, "CDATA Section at offset 3 unterminated"},
         {"<r><?pi x", 0, "Processing instruction at offset 3 unterminated"},

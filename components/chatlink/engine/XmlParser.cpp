@@ -164,9 +164,19 @@ void XmlParser::StartElementThunk(void* user, const char* name, const char** att
     }
     ++self->m_depth;
     context->m_ns.PushFrame();
+    int attributes = 0;
     for (const char** a = atts; *a; a += 2) {
+        if (++attributes > kMaxAttributes) {
+            context->RaiseError(XML_PARSE_ERROR_LIMIT);
+            return;
+        }
         if (a[0][0] != 'x')
             continue;  // not a declaration
+        if (context->m_ns.Size() >= static_cast<size_t>(kMaxNamespaceDeclarations) &&
+            std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == '\0' || a[0][5] == ':')) {
+            context->RaiseError(XML_PARSE_ERROR_LIMIT);
+            return;
+        }
         if (std::strcmp(a[0], "xmlns") == 0) {
             context->m_ns.AddXmlns(std::string(), a[1]);
         } else if (std::strncmp(a[0], "xmlns:", 6) == 0) {

@@ -55,6 +55,11 @@ class XmlParser
 {
 public:
     static constexpr int kDefaultMaxDepth = 128;
+    // An element with more attributes, or more namespace declarations in scope at once (the
+    // stream's own included), ends the parse with XML_PARSE_ERROR_LIMIT: a stanza of a hundred
+    // thousand of them would cost a look-up per name against all and a tree of their size.
+    static constexpr int kMaxAttributes = 256;
+    static constexpr int kMaxNamespaceDeclarations = 64;
 
     explicit XmlParser(XmlParseHandler* handler);
     ~XmlParser();

@@ -15,6 +15,8 @@ public:
     void PushFrame() { m_frames.push_back(m_pairs.size()); }
     void PopFrame();
     void AddXmlns(const std::string& prefix, const std::string& ns) { m_pairs.emplace_back(prefix, ns); }
+    // The declarations in scope.
+    size_t Size() const { return m_pairs.size(); }
     void Reset()
     {
         m_pairs.clear();

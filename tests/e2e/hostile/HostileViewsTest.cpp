@@ -296,6 +296,43 @@ TEST_F(HostileViews, ALongWordInAGroupLeavesItsWindowAnswering)
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
+// A message of 100,000 namespace declarations (2.6 MB) ends bob's stream at the operator, as one
+// of more attributes than a client's engine takes would: nothing of it reaches her, her window
+// keeps answering, and bob's next login and words come through.
+TEST_F(HostileViews, AStanzaOfAHundredThousandNamespacesEndsHisStreamAndNeverReachesHer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    const QByteArray to = "alice@mirel.test";
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    peer->Send("<message type=\"chat\" to=\"" + to + "\" id=\"m-hello\"><body>hello alice</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "hello alice"));
+    MeasureQuiet();
+    QByteArray declarations;
+    for (int i = 0; i < 100000; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "='urn:p" + QByteArray::number(i) + "'";
+    ASSERT_GT(declarations.size(), 2500000);
+    peer->Send("<message type=\"chat\" to=\"" + to + "\" id=\"m-many\"" + declarations +
+               "><body>many prefixes</body></message>");
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            peer->Received(200);
+            return peer->Count("policy-violation") > 0;
+        },
+        20000 * e2e::Slowdown()));
+    AnswersWhile("a stanza of 100,000 namespace declarations", 3000);
+    HostilePeer again(op.Output());
+    ASSERT_TRUE(again.LogIn("bob", "bob-password")) << again.Error().toStdString();
+    again.Send("<message type=\"chat\" to=\"" + to +
+               "\" id=\"m-after\"><body>after the prefixes</body></message>");
+    ASSERT_TRUE(e2e::Shows(*alice, chat, "after the prefixes"));
+    const auto shown = e2e::WaitCopy(*alice, chat, [](const QString& text, const QString&) {
+        return text.contains("after the prefixes");
+    });
+    EXPECT_FALSE(shown.first.contains("many prefixes")) << shown.first.toStdString();
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
 }  // namespace hostileviews
 
 namespace hostileviews {

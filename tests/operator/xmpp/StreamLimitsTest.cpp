@@ -33,6 +33,18 @@ using xmpptest::Raw;
 
 namespace {
 
+// A message (with its to and id) whose elements carry `count` attributes more (namespace
+// declarations when `prefix` is "xmlns:"), half of them (rounded up) on the message, the rest on
+// its body, as a sender may spread them.
+QByteArray Attributed(int count, const QByteArray& prefix)
+{
+    QByteArray outer, inner;
+    for (int i = 0; i < count; ++i)
+        (i % 2 ? inner : outer) +=
+            " " + prefix + "p" + QByteArray::number(i) + "='urn:p" + QByteArray::number(i) + "'";
+    return "<message to='bob@mirel.test' id='a'" + outer + "><body" + inner + ">x</body></message>";
+}
+
 QByteArray Nested(int depth)
 {
     return "<message to='bob@mirel.test' id='d'>" + QByteArray("<x>").repeated(depth - 1) +
@@ -92,6 +104,15 @@ TEST(StanzaReader, ReadsStanzasWholeInAnySlicesAndRefusesWhatNoClientReads)
         {"too large", "<message><body>" + QByteArray(5 << 20, 'a') + "</body></message>",
          "error policy-violation"},
         {"too large attribute", "<message a='" + QByteArray(5 << 20, 'a') + "'/>", "error policy-violation"},
+        {"most declarations taken", Attributed(StanzaReader::kMaxNamespaceDeclarations, "xmlns:"),
+         "<message"},
+        {"one declaration more", Attributed(StanzaReader::kMaxNamespaceDeclarations + 1, "xmlns:"),
+         "error policy-violation"},
+        {"100,000 declarations", Attributed(100000, "xmlns:"), "error policy-violation"},
+        {"most attributes of an element taken", Attributed(2 * StanzaReader::kMaxAttributes - 4, "a"),
+         "<message"},
+        {"one attribute more", Attributed(2 * StanzaReader::kMaxAttributes - 3, "a"),
+         "error policy-violation"},
         {"document type", "<!DOCTYPE x [<!ENTITY a 'aaaa'>]>", "error restricted-xml"},
         {"broken", "<message></iq>", "error not-well-formed"},
     };

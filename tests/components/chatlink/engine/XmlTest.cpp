@@ -185,6 +185,30 @@ TEST(XmlParser, Errors)
     EXPECT_EQ(XmlElement::ForStr("<!DOCTYPE x><x/>"), nullptr);
 }
 
+TEST(XmlParser, AttributesOfAnElementAndDeclarationsInScopeAreLimited)
+{
+    // `count` attributes named prefix + number, half on the outer element, half on the inner one.
+    auto attributed = [](int count, const std::string& prefix) {
+        std::string outer, inner;
+        for (int i = 0; i < count; ++i)
+            (i % 2 ? inner : outer) +=
+                " " + prefix + "p" + std::to_string(i) + "='urn:p" + std::to_string(i) + "'";
+        return "<a" + outer + "><b" + inner + "/></a>";
+    };
+    const int declarations = XmlParser::kMaxNamespaceDeclarations;
+    const int attributes = 2 * XmlParser::kMaxAttributes;
+    EXPECT_EQ(ParseError(attributed(declarations, "xmlns:")), XML_PARSE_ERROR_NONE);
+    EXPECT_EQ(ParseError(attributed(declarations + 1, "xmlns:")), XML_PARSE_ERROR_LIMIT);
+    EXPECT_EQ(ParseError(attributed(100000, "xmlns:")), XML_PARSE_ERROR_LIMIT);
+    EXPECT_EQ(ParseError(attributed(attributes, "k")), XML_PARSE_ERROR_NONE);
+    EXPECT_EQ(ParseError(attributed(attributes + 1, "k")), XML_PARSE_ERROR_LIMIT);
+    // Declarations of siblings are out of scope of each other.
+    std::string siblings = "<a>";
+    for (int i = 0; i < 4; ++i)
+        siblings += attributed(declarations - 2, "xmlns:");
+    EXPECT_EQ(ParseError(siblings + "</a>"), XML_PARSE_ERROR_NONE);
+}
+
 TEST(XmlParser, NestingDepthIsLimited)
 {
     std::string deep;
