@@ -52,8 +52,10 @@ struct XmppServerOptions
     QString certFile;  // PEM certificate (chain) of the server; TLS needs both files
     QString keyFile;
     int heartbeat = 300;  // the heartbeat attribute of a SASL success
-    bool record = true;   // keep what links receive for Find and Expect
-    int port = 0;         // 0: any free port (a restarted server passes its old one)
+    // How long the server keeps the full address an iq request went to for its answer.
+    int askedTimeoutMs = 60000;
+    bool record = true;  // keep what links receive for Find and Expect
+    int port = 0;        // 0: any free port (a restarted server passes its old one)
     // A client acknowledges a message as it arrives, before its program has stored it: when the
     // link then ends without closing its stream (the program was killed), what it acknowledged in
     // this many milliseconds before comes again at the next login, stamped, and the program skips
