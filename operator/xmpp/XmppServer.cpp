@@ -168,7 +168,8 @@ public:
     void StartSweep();
     qint64 IdleTimeoutMs() const
     {
-        return m_options.idleTimeoutMs < 0 ? 3000LL * m_options.heartbeat : m_options.idleTimeoutMs;
+        return m_options.idleTimeoutMs < 0 ? std::max<qint64>(3000LL * m_options.heartbeat, 15 * 60 * 1000)
+                                           : m_options.idleTimeoutMs;
     }
 
     bool TlsAvailable() const { return !m_cert.isNull() && !m_key.isNull(); }
