@@ -91,6 +91,9 @@ TEST_F(BlockedFriend, OneOnTheBlackListStillRemovesTheOneWhoKeepsIt)
     const Node aliceRow = carol->WaitNode(e2e::Role("table cell", "Alice"));
     ASSERT_FALSE(aliceRow.role.isEmpty()) << Tree(*carol);
     e2e::ChooseFromMenu(*carol, aliceRow, -1);
+    carol->WaitNode(
+        [](const Node& n) { return n.role == "label" && n.name.contains(e2e::U("是否确认删除好友")); });
+    screen.Shot("friend-removal-question");
     const QString question = Confirm(*carol, e2e::U("是否确认删除好友"));
     EXPECT_TRUE(question.endsWith(e2e::U("？您也会从对方的好友列表中删除。"))) << question.toStdString();
     EXPECT_TRUE(mireltest::WaitFor([&] { return !Lists(*carol, "Alice"); }, 15000 * e2e::Slowdown()))
