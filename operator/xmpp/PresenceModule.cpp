@@ -176,8 +176,31 @@ void PresenceModule::Offline(XmppServerContext& server, const QString& account)
     }
 }
 
+bool PresenceModule::SeesNow(XmppServerContext& server, const QString& watcher, const QString& account) const
+{
+    return server.IsOnline(account) && !m_current.value(account).isEmpty() && Sees(watcher, account) &&
+           !server.Blocks(account, watcher);
+}
+
+bool PresenceModule::RouteRequest(XmppServerContext& server, XmppLink* link, const XmlNode& iq)
+{
+    const QString type = iq.Attr(QStringLiteral("type"));
+    const QString to = iq.Attr(QStringLiteral("to"));
+    const QString target = BareJidOf(to);
+    if ((type != QLatin1String("get") && type != QLatin1String("set")) || !to.contains(QLatin1Char('/')) ||
+        target == link->Account() || !server.HasAccount(target))
+        return false;
+    if (SeesNow(server, link->Account(), target))
+        return false;  // the server passes it on
+    // Whoever does not get the addressee's presence now hears what he would of an absent account.
+    link->Send(ErrorReply(iq, server.Domain(), "503", "cancel", "service-unavailable"));
+    return true;
+}
+
 bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlNode& stanza)
 {
+    if (stanza.LocalName() == QLatin1String("iq"))
+        return RouteRequest(server, link, stanza);
     if (stanza.LocalName() != QLatin1String("presence"))
         return false;
     const QString sender = link->Account();
@@ -246,7 +269,7 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
         server.DeliverInPlace(
             target, passed,
             "<presence type=\"subscribe\" from=\"" + Escaped(sender) + "\" to=\"" + Escaped(target) + "\"");
-    else
+    else if (!server.Blocks(target, sender))  // one on the addressee's black list reaches him with nothing
         server.Deliver(target, passed);
     if (!id.isEmpty())
         link->Send(Answer(id, to, sender, "result"));

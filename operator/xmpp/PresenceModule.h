@@ -8,8 +8,9 @@
 // of a session is answered with the current presence of the account's friends that are online; an
 // invisible account shows as unavailable to everyone, and an account whose link ends without an
 // unavailable presence is reported unavailable to its friends. Presences to addressees of other
-// domains are left to other modules. Chatlink's presence service (components/chatlink/presence)
-// speaks to it.
+// domains are left to other modules. An iq request to another account's full address goes on only
+// from one who gets that account's presence now; the rest are answered as for an absent account.
+// Chatlink's presence service (components/chatlink/presence) speaks to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"
@@ -67,6 +68,12 @@ private:
     bool Asked(const QString& requester, const QString& addressee) const;
     // Whether `watcher` sees the presence of `account`.
     bool Sees(const QString& watcher, const QString& account) const;
+    // Whether `watcher` gets the presence of `account` now: the account is online and visible, and
+    // `watcher` is a friend he has not blocked.
+    bool SeesNow(XmppServerContext& server, const QString& watcher, const QString& account) const;
+    // An iq request to another account's full address goes on only where that account's presence
+    // goes now; anyone else gets the answer for an absent account. True when it was taken.
+    bool RouteRequest(XmppServerContext& server, XmppLink* link, const XmlNode& iq);
     // Sends raw to every logged-in account that sees `account`.
     void ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw);
     void OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza);

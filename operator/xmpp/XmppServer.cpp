@@ -105,6 +105,7 @@ class XmppServerCore : public QTcpServer, public XmppServerContext
 public:
     XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner)
     {
+        m_clock.start();
         KeepAccepting(this);
     }
 
@@ -135,19 +136,40 @@ public:
     // Keeps what a link's client did not acknowledge for its account's next login.
     void KeepUnacked(XmppServerLink* link);
     QHash<QString, QString> m_authSessions;
-    // The full address each delivered iq request was sent to, by (addressee, requester, id): the
-    // answer is stamped with it, as a server stamps the answering resource's full address.
-    QHash<QString, QString> m_requestedAddress;
+    // The full address each delivered iq request was sent to, by requester in the order asked:
+    // the answer (from that addressee with that id) is stamped with it, as a server stamps the
+    // answering resource's full address. An entry ends with its answer, with the link of either
+    // side, after XmppServerOptions::askedTimeoutMs, and beyond kAskedPerAccount of one requester
+    // his oldest goes: one account's unanswered requests take no room from anyone else's.
+    struct Asked
+    {
+        QString addressee;
+        QString id;
+        QString address;
+        qint64 at;  // m_clock time of the request
+    };
+    QHash<QString, std::deque<Asked>> m_asked;
+    QElapsedTimer m_clock;
+    static constexpr size_t kAskedPerAccount = 256;
+    void NoteAsked(const QString& requester, const QString& addressee, const QString& id,
+                   const QString& address);
+    // The full address the request of `requester` to `addressee` with the id went to (its entry
+    // ends here); empty when none is kept.
+    QString TakeAsked(const QString& requester, const QString& addressee, const QString& id);
+    // Ends the entries past their time, and those of or to the account whose link ended (empty: none).
+    void ForgetAsked(const QString& account);
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
     int m_connections = 0;
     // Links not logged in yet, by peer address.
     QHash<QString, int> m_pendingByPeer;
-    QTimer m_sweep;  // closes the links past their time-outs
+    QTimer m_sweep;          // closes the links past their time-outs
+    qint64 m_lastSweep = 0;  // m_clock time of its last run
     void StartSweep();
     qint64 IdleTimeoutMs() const
     {
-        return m_options.idleTimeoutMs < 0 ? 3000LL * m_options.heartbeat : m_options.idleTimeoutMs;
+        return m_options.idleTimeoutMs < 0 ? std::max<qint64>(3000LL * m_options.heartbeat, 15 * 60 * 1000)
+                                           : m_options.idleTimeoutMs;
     }
 
     bool TlsAvailable() const { return !m_cert.isNull() && !m_key.isNull(); }
@@ -317,6 +339,8 @@ public:
         return true;
     }
 
+    // Counts the link as heard from now, for its idle time-out.
+    void HeardNow() { m_lastRead = m_clock.elapsed(); }
     // Closes the link when it is past its login or idle time-out.
     void CheckTimeouts()
     {
@@ -768,10 +792,20 @@ void XmppServerCore::StartSweep()
             shortest = std::min(shortest, std::max<qint64>(timeout / 4, 10));
     m_sweep.setInterval(static_cast<int>(shortest));
     QObject::connect(&m_sweep, &QTimer::timeout, this, [this] {
+        // A sweep long overdue means the server itself stood still (stopped, or starved): what
+        // its links sent meanwhile has not been read yet, so their quiet is its own, not theirs.
+        const qint64 now = m_clock.elapsed();
+        const bool stood = now - m_lastSweep > std::max<qint64>(4LL * m_sweep.interval(), 5000);
+        m_lastSweep = now;
         const QObjectList links = children();
         for (QObject* child : links)
-            if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child))
+            if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child)) {
+                if (stood)
+                    link->HeardNow();
                 link->CheckTimeouts();
+            }
+        if (!m_asked.isEmpty())
+            ForgetAsked(QString());
     });
     m_sweep.start();
 }
@@ -812,8 +846,60 @@ void XmppServerCore::Offline(XmppServerLink* link)
         return;
     m_online.remove(account);
     KeepUnacked(link);
+    ForgetAsked(account);
     for (const std::shared_ptr<XmppServerModule>& module : m_modules)
         module->Offline(*this, account);
+}
+
+void XmppServerCore::NoteAsked(const QString& requester, const QString& addressee, const QString& id,
+                               const QString& address)
+{
+    std::deque<Asked>& asked = m_asked[requester];
+    // A request that reuses an id waiting for the same addressee takes its place.
+    asked.erase(std::remove_if(asked.begin(), asked.end(),
+                               [&](const Asked& a) { return a.addressee == addressee && a.id == id; }),
+                asked.end());
+    while (asked.size() >= kAskedPerAccount)
+        asked.pop_front();
+    asked.push_back({addressee, id, address, m_clock.elapsed()});
+}
+
+QString XmppServerCore::TakeAsked(const QString& requester, const QString& addressee, const QString& id)
+{
+    const auto found = m_asked.find(requester);
+    if (found == m_asked.end())
+        return QString();
+    std::deque<Asked>& asked = *found;
+    const qint64 oldest = m_clock.elapsed() - m_options.askedTimeoutMs;
+    QString address;
+    for (auto it = asked.begin(); it != asked.end(); ++it) {
+        if (it->addressee == addressee && it->id == id) {
+            if (it->at >= oldest)
+                address = it->address;
+            asked.erase(it);
+            break;
+        }
+    }
+    if (asked.empty())
+        m_asked.erase(found);
+    return address;
+}
+
+void XmppServerCore::ForgetAsked(const QString& account)
+{
+    if (!account.isEmpty())
+        m_asked.remove(account);
+    const qint64 oldest = m_clock.elapsed() - m_options.askedTimeoutMs;
+    for (auto it = m_asked.begin(); it != m_asked.end();) {
+        std::deque<Asked>& asked = *it;
+        while (!asked.empty() && asked.front().at < oldest)
+            asked.pop_front();
+        if (!account.isEmpty())
+            asked.erase(std::remove_if(asked.begin(), asked.end(),
+                                       [&](const Asked& a) { return a.addressee == account; }),
+                        asked.end());
+        it = asked.empty() ? m_asked.erase(it) : std::next(it);
+    }
 }
 
 void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
@@ -833,15 +919,17 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     stanza.SetAttr(QStringLiteral("from"), from->Account());
     const QString iqId = stanza.Attr(QStringLiteral("id"));
     if (kind == QLatin1String("iq") && !request) {
-        const QString asked =
-            m_requestedAddress.take(from->Account() + QLatin1Char(' ') + target + QLatin1Char(' ') + iqId);
+        const QString asked = TakeAsked(target, from->Account(), iqId);
         if (!asked.isEmpty())
             stanza.SetAttr(QStringLiteral("from"), asked);
     }
     // A black-listed sender's messages and presences end here. He hears what he would hear of a
     // receiver who got them (a message is acknowledged as taken, a friend request as sent), so
-    // the list stays the receiver's own; only no delivery report ever comes back.
-    if ((kind == QLatin1String("message") || kind == QLatin1String("presence")) &&
+    // the list stays the receiver's own; only no delivery report ever comes back. Ending a
+    // friendship is the sender's own list: it goes on to the presence module, which records it
+    // and answers him, and passes nothing of it to the receiver.
+    const bool ending = type == QLatin1String("unsubscribe") || type == QLatin1String("unsubscribed");
+    if ((kind == QLatin1String("message") || (kind == QLatin1String("presence") && !ending)) &&
         Blocks(target, from->Account())) {
         if (kind == QLatin1String("message") && type != QLatin1String("error") && !iqId.isEmpty())
             from->Send(MessageAcknowledgement(iqId, to, from->Account()));
@@ -851,9 +939,16 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                        "\"/>");
         return;
     }
-    if (kind == QLatin1String("iq") && target != from->Account() && m_accounts.contains(target) &&
-        AnswersForAccount(from, stanza, to.contains(QLatin1Char('/'))))
-        return;
+    if (kind == QLatin1String("iq") && target != from->Account() && m_accounts.contains(target)) {
+        if (AnswersForAccount(from, stanza, to.contains(QLatin1Char('/'))))
+            return;
+        // A request from one the addressee blocked is answered as if he were away, so that the
+        // list neither lets it through nor shows itself.
+        if (request && Blocks(target, from->Account())) {
+            from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
+            return;
+        }
+    }
     for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
         if (module->Route(*this, from, stanza))
             return;
@@ -900,9 +995,8 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
         }
     }
     if (link) {
-        if (request && to.contains(QLatin1Char('/')) && m_requestedAddress.size() < 10000)
-            m_requestedAddress.insert(target + QLatin1Char(' ') + from->Account() + QLatin1Char(' ') + iqId,
-                                      to);
+        if (request && to.contains(QLatin1Char('/')))
+            NoteAsked(from->Account(), target, iqId, to);
         const QByteArray printed = stanza.Print();
         if (printed.size() > StanzaReader::kClientStanzaBytes - kDeliveryMargin) {
             if (request)

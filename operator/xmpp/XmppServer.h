@@ -51,9 +51,15 @@ struct XmppServerOptions
     QString starttls = QStringLiteral("supported");
     QString certFile;  // PEM certificate (chain) of the server; TLS needs both files
     QString keyFile;
-    int heartbeat = 300;  // the heartbeat attribute of a SASL success
-    bool record = true;   // keep what links receive for Find and Expect
-    int port = 0;         // 0: any free port (a restarted server passes its old one)
+    // The heartbeat attribute of a SASL success: seconds between a client's pings. A client ends
+    // its session after its count of pings in a row go unanswered, each waiting 15 s, so a server
+    // that stops answering is noticed within count * (heartbeat + 15) s: with the 5 of the
+    // client's settings, 105 s.
+    int heartbeat = 6;
+    // How long the server keeps the full address an iq request went to for its answer.
+    int askedTimeoutMs = 60000;
+    bool record = true;  // keep what links receive for Find and Expect
+    int port = 0;        // 0: any free port (a restarted server passes its old one)
     // A client acknowledges a message as it arrives, before its program has stored it: when the
     // link then ends without closing its stream (the program was killed), what it acknowledged in
     // this many milliseconds before comes again at the next login, stamped, and the program skips
@@ -62,7 +68,8 @@ struct XmppServerOptions
     // A link that has not logged in this many milliseconds after it connected is closed (0: never).
     int loginTimeoutMs = 30000;
     // A logged-in link that sends nothing for this many milliseconds is closed (0: never; -1: three
-    // heartbeats, the time of three of its client's pings).
+    // heartbeats, the time of three of its client's pings, and never less than 15 minutes: a quiet
+    // link is cut for being idle, not for missing the pings' pace).
     int idleTimeoutMs = -1;
     // The links of one peer address that have not logged in yet; one more takes the place of the
     // one of them that has been quiet the longest, which is closed.

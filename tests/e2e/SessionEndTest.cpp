@@ -1,10 +1,10 @@
-// What a person sees when things end underneath the program: a server that stops answering (the
-// panel shows the lost session as soon as the heartbeat ends it, and an open chat window's offline
-// notice goes with the reconnect), a program that is killed (its companion window goes with it,
-// and one left behind by an earlier run is ended by the next start's companion), a program that
-// crashes where its folder takes no report (the report goes to the user's log folder and the
-// notice names it); and the suite's own operator, whose sanitizer reports fail the case they came
-// in.
+// What a person sees when things end underneath the program: a server that stops answering (in
+// the default set-up the panel shows the lost session within two minutes, as soon as the heartbeat
+// ends it, and an open chat window's offline notice goes with the reconnect), a program that is killed (its
+// companion window goes with it, and one left behind by an earlier run is ended by the next start's
+// companion), a program that crashes where its folder takes no report (the report goes to the user's log
+// folder and the notice names it); and the suite's own operator, whose sanitizer reports fail the case they
+// came in.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 
@@ -14,8 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 
 #include <signal.h>
 #include <unistd.h>
@@ -90,26 +88,9 @@ struct Resume
     ~Resume() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
 };
 
-TEST_F(SessionEnd,
-       AServerThatStopsAnsweringShowsOfflineAtTheHeartbeatsEndAndTheChatNoticeGoesWithTheReconnect)
+TEST_F(SessionEnd, AServerThatStopsAnsweringShowsOfflineWithinTwoMinutesAndTheChatNoticeGoesWithTheReconnect)
 {
-    // Pings every 3 s, and one missed answer ends the session: the heartbeat's end comes some 18 s
-    // after the server stops (the 15 s a ping waits for its answer, after the next ping).
-    {
-        QFile accounts(op.DataFolder() + "/accounts.json");
-        ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
-        QJsonObject config = QJsonDocument::fromJson(accounts.readAll()).object();
-        accounts.close();
-        config.insert("heartbeat", 3);
-        ASSERT_TRUE(accounts.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        accounts.write(QJsonDocument(config).toJson());
-    }
-    ASSERT_TRUE(op.Restart(false)) << op.Output().toStdString();
-    {
-        QFile config(alice->ProgramFolder() + "/conf/config.ini");
-        ASSERT_TRUE(config.open(QIODevice::Append));
-        config.write("[XmppMaxHeartbeatCount]\nXmppMaxHeartbeatCount=1\n");
-    }
+    // The default set-up: the operator's heartbeat and the program's count of missed answers.
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
@@ -122,16 +103,20 @@ TEST_F(SessionEnd,
     // The operator stops answering (its connections stay open).
     const qint64 server = op.Pid();
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGSTOP), 0);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
     Resume resume{server};
     const QString trace = alice->DataRoot() + "Log/mirelTrace.log";
     ASSERT_TRUE(mireltest::WaitFor([&] { return Read(trace).contains("xmpp returncode=1103"); },
-                                   90000 * e2e::Slowdown()))
+                                   120000 * e2e::Slowdown()))
         << alice->Logs().toStdString();
     QElapsedTimer sinceEnd;
     sinceEnd.start();
     // The panel says so within a few seconds, not once the first re-login's request has timed out.
     EXPECT_TRUE(ShowsOwnPresence(*alice, U("离线"), 3000)) << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_LT(sinceEnd.elapsed(), 5000 * e2e::Slowdown());
+    // Five pings of 6 s unanswered, each waited 15 s: 105 s after the last answer at the most.
+    EXPECT_LT(sinceStop.elapsed(), 120000 * e2e::Slowdown());
     EXPECT_TRUE(mireltest::WaitFor([&] { return ShowsOfflineNotice(*alice, chat); }, 5000 * e2e::Slowdown()));
 
     // It answers again: the program logs in again by itself, and the chat window's notice goes

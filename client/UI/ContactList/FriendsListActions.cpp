@@ -570,8 +570,11 @@ void FriendsListWidget::onFriendsRightMenuTriggered(QAction* action)
     } else if (action == actionRemoveFriend) {
         if (refused(tr("删除好友")))
             return;
-        const QString text = tr("是否确认删除好友%1？%2，您也会从对方的好友列表中删除。")
-                                 .arg(personLink(showName, userID), activityNote(userID));
+        // The activity note, when there is one, comes with its own comma: without one the
+        // question goes straight on to what the removal does.
+        const QString note = activityNote(userID);
+        const QString text = tr("是否确认删除好友%1？%2您也会从对方的好友列表中删除。")
+                                 .arg(personLink(showName, userID), note.isEmpty() ? note : note + tr("，"));
         if (askAboutPerson(text) == 1) {
             ForceCloseDlg(userID);
             friends->ReqToDeleteFriend(userID);

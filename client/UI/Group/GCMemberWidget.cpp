@@ -307,15 +307,15 @@ void GCMemberWidget::onSucceedGetFGroupMemberList(const QString& groupId, const 
     if (groupId != m_groupId || m_groupId.isEmpty() || result != 0)
         return;
     readFGroupMemberList(groupId);
-    // One polling timer for the panel's life, restarted by every complete list. The first list
-    // asks for the members' presence at once: members who are no friends would otherwise show
-    // offline until the first poll.
+    // One polling timer for the panel's life, restarted by every complete list. Every complete
+    // list asks for the members' presence at once: members who are no friends would otherwise
+    // show offline until the next poll (after a login all of them are offline until asked).
     if (!m_presenceTimer) {
         m_presenceTimer = new QTimer(this);
         m_presenceTimer->setInterval(kPresencePollMs);
         connect(m_presenceTimer, &QTimer::timeout, this, &GCMemberWidget::onTimerRequestMemberPsStatus);
-        onTimerRequestMemberPsStatus();
     }
+    onTimerRequestMemberPsStatus();
     m_presenceTimer->start();
     emitOnlineNumber();
 }
@@ -521,8 +521,18 @@ void GCMemberWidget::setMemberDisplayName(const QString& userId, const QString& 
 
 void GCMemberWidget::onLoginResult(E_Login_Result result, const QString&)
 {
-    if (result == E_LOGIN_SUCCESS)
-        requestMemberList();
+    if (result != E_LOGIN_SUCCESS)
+        return;
+    requestMemberList();
+    // A login after the operator restarted comes with the other members' own: those back after
+    // the list's asking are seen at the second one, not only at the next poll.
+    if (!m_rejoinTimer) {
+        m_rejoinTimer = new QTimer(this);
+        m_rejoinTimer->setSingleShot(true);
+        m_rejoinTimer->setInterval(kRejoinPollMs);
+        connect(m_rejoinTimer, &QTimer::timeout, this, &GCMemberWidget::onTimerRequestMemberPsStatus);
+    }
+    m_rejoinTimer->start();
 }
 
 // ---- The menu and its actions.

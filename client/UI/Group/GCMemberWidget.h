@@ -30,6 +30,9 @@ class GCMemberWidget : public QWidget, public Ui::GCMemberWidget
     Q_OBJECT
 public:
     static constexpr int kPresencePollMs = 300000;
+    // After a login the members' presence is asked again this long after the list's own asking:
+    // members who come back with the same restart of the operator are in by then.
+    static constexpr int kRejoinPollMs = 30000;
 
     explicit GCMemberWidget(QWidget* parent = nullptr);
     ~GCMemberWidget() override;
@@ -56,6 +59,7 @@ public:
     // The member the last pop-up or double click was about (empty for none).
     QString savedMemberId() const { return m_savedId; }
     QTimer* presenceTimer() const { return m_presenceTimer; }
+    QTimer* rejoinTimer() const { return m_rejoinTimer; }
     int openProfileCount() const { return m_profiles.size(); }
 
     static QString statusIconPath(int presence);
@@ -127,6 +131,7 @@ private:
     QString m_savedId;
     QMenu* m_menu;
     QTimer* m_presenceTimer = nullptr;
+    QTimer* m_rejoinTimer = nullptr;  // the second asking after a login (single shot)
     QMap<QString, QPointer<QWidget>> m_profiles;
 };
 

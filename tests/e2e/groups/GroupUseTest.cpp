@@ -8,7 +8,8 @@
 // time, the one under the pointer or else the one she chose, and the category list of her
 // group's details drops down at its field. bob is told when alice removes him from a group and
 // when she dissolves one; a nick she gives him shows in both their chat windows of the group. Read
-// as a screen reader reads the windows, and the row's mark and fill as they are painted.
+// as a screen reader reads the windows, and the row's mark and fill as they are painted. After the
+// operator restarts, carol's count has bob online again within a minute.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
@@ -262,6 +263,23 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
     screen.Shot("recent-list-group");
     EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
     EXPECT_TRUE(carol->Quit()) << carol->Error().toStdString();
+}
+
+TEST_F(GroupsInUse, AMemberWhoIsNoFriendShowsOnlineAgainSoonAfterTheOperatorRestarts)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*carol, 1));
+    const QString group = "Weekend Hikers";
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*carol, U("群组")));
+    const Node chat = OpenFromTab(*carol, group);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*carol);
+    ASSERT_TRUE(CountReads(*carol, group, "2/3", 30000)) << Tree(*carol);
+
+    // Both programs come back by themselves; bob, who is not carol's friend, is counted online
+    // again within a minute, not at the next five-minute poll.
+    ASSERT_TRUE(op.Restart(false)) << op.Output().toStdString();
+    EXPECT_TRUE(CountReads(*carol, group, "2/3", 60000)) << Tree(*carol);
+    screen.Shot("group-count-after-restart");
 }
 
 TEST_F(GroupsInUse,

@@ -2,7 +2,8 @@
 // alice from a hand-made client (HostilePeer) with a bare message that carries no person card.
 // alice's program keeps it, asks the address book for carol's profile and shows the message
 // under carol's name at once, in a window that tells how a stranger found her; her windows are
-// read as a screen reader and a copy of the message view show them.
+// read as a screen reader and a copy of the message view show them. Her requests to alice's full
+// address (version, last activity, disco) hear the same whether alice is online or away.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -74,6 +75,36 @@ TEST_F(Stranger, AStrangersMessageShowsAtOnceUnderTheNameOfHerProfile)
         [](const Node& n) { return n.role == "label" && n.name.contains(U("TA通过查找附近的人找到了您")); },
         15000 * e2e::Slowdown());
     EXPECT_FALSE(found.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+}
+
+TEST_F(Stranger, AStrangersRequestsToHerFullAddressHearTheSameWhetherSheIsOnlineOrAway)
+{
+    HostilePeer carol(op.Output());
+    ASSERT_TRUE(carol.LogIn("carol", "carol-password")) << carol.Error().toStdString();
+    const char* kinds[] = {"jabber:iq:version", "jabber:iq:last", "http://jabber.org/protocol/disco#info"};
+    // The answers, with the id taken out, to each kind sent under the id's prefix.
+    const auto ask = [&](const QByteArray& prefix) {
+        QList<QByteArray> answers;
+        int n = 0;
+        for (const char* kind : kinds) {
+            const QByteArray id = prefix + QByteArray::number(++n);
+            carol.Send("<iq type=\"get\" id=\"" + id + "\" to=\"alice@mirel.test/pc\"><query xmlns=\"" +
+                       kind + "\"/></iq>");
+            answers << carol.WaitStanza("id=\"" + id + "\"", 10000 * e2e::Slowdown()).replace(id, "ID");
+        }
+        return answers;
+    };
+    const QList<QByteArray> away = ask("away-");
+    for (const QByteArray& answer : away)
+        EXPECT_TRUE(answer.contains("service-unavailable")) << answer.constData();
+
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_FALSE(alice->WaitNode([](const Node& n) { return n.role == "label" && n.name == U("[在线]"); })
+                     .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(ask("here-").join('\n').toStdString(), away.join('\n').toStdString());
 }
 
 }  // namespace

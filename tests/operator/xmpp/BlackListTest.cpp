@@ -1,7 +1,7 @@
 // The XMPP server and a receiver's black list: the blocked sender's messages, friend requests and
 // presences never reach the receiver (not live, not kept for later), while the sender is answered
-// as for any receiver; the receiver's own stanzas still reach the blocked one, and lifting the
-// block lets the next message through.
+// as for any receiver; the receiver's own stanzas still reach the blocked one, lifting the block
+// lets the next message through, and the blocked one still ends her own friendship.
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/XmppServer.h"
 
@@ -126,4 +126,45 @@ TEST(XmppBlackList, NothingOfABlockedSenderReachesTheReceiverAndTheSenderIsAnswe
     bob.Send("<message id='b2' to='alice@mirel.test' type='chat'><body>let through</body></message>");
     EXPECT_TRUE(alice.ReadUntil("let through").contains("let through"));
     EXPECT_FALSE(alice.Settle("p3").contains("blocked"));
+}
+
+TEST(XmppBlackList, OneOnTheListStillEndsHerFriendshipWithTheOneWhoKeepsItAndHearsItDone)
+{
+    BlackList list;
+    list.Set({"bob@mirel.test"});
+    XmppServerOptions o;
+    o.starttls = "";
+    o.blocks = [&list](const QString& receiver, const QString& sender) { return list.Has(receiver, sender); };
+    XmppServer server;
+    ASSERT_TRUE(server.Start(o));
+    auto presence = std::make_shared<PresenceModule>();
+    std::mutex lock;
+    QStringList recorded;
+    presence->SetSubscriptionObserver([&](const QString& from, const QString& to, const QString& type) {
+        std::lock_guard<std::mutex> hold(lock);
+        recorded << from + " " + type + " " + to;
+    });
+    server.AddModule(presence);
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+
+    Link alice(server.Port(), "alice", "pw-a");
+    alice.Send("<presence><show>online</show></presence>");
+    alice.Settle("p0");
+    Link bob(server.Port(), "bob", "pw-b");
+    // Removing her, and refusing her: both are bob's own list, answered as done and recorded.
+    bob.Send(
+        "<presence type='unsubscribe' id='u1' to='alice@mirel.test'/>"
+        "<presence type='unsubscribed' id='u2' to='alice@mirel.test'/>");
+    const QByteArray bobSaw = bob.Settle("p1");
+    EXPECT_TRUE(bobSaw.contains("type=\"result\" id=\"u1\"")) << bobSaw.constData();
+    EXPECT_TRUE(bobSaw.contains("type=\"result\" id=\"u2\"")) << bobSaw.constData();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(recorded, QStringList({"bob@mirel.test unsubscribe alice@mirel.test",
+                                         "bob@mirel.test unsubscribed alice@mirel.test"}));
+    }
+    // Nothing of it reaches alice, live or kept.
+    EXPECT_FALSE(alice.Settle("p2").contains("subscribe")) << "the removal reached the one who blocked";
+    EXPECT_EQ(server.OfflineCount("alice@mirel.test"), 0);
 }

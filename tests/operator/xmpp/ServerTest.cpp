@@ -69,7 +69,13 @@ TEST_F(Server, PlainLoginAndTakeOver)
     EXPECT_TRUE(first.ReadUntil("</failure>").contains("code=\"401\"><not-authorized/>"));
     first.Send(first.Plain("alice@mirel.test", "pw-a"));
     const QByteArray success = first.ReadUntil("sessionid=");
-    EXPECT_TRUE(success.contains("heartbeat=\"300\""));
+    // The clients' ping interval: with the 5 unanswered pings in a row the client's settings
+    // allow, each waited 15 s, a server that stops answering is shown offline within
+    // 5 * (heartbeat + 15) s of the last answer, well inside two minutes.
+    const int at = success.indexOf("heartbeat=\"") + 11;
+    const int heartbeat = success.mid(at, success.indexOf('"', at) - at).toInt();
+    EXPECT_GT(heartbeat, 0) << success.constData();
+    EXPECT_LE(5 * (heartbeat + 15), 110) << success.constData();
     // The login time in the form the client sets its clock from: UTC, "yyyy-MM-ddTHH:mm:ssZ".
     const int stamp = success.indexOf("timestamp=\"") + 11;
     QDateTime loginTime =

@@ -94,7 +94,8 @@ TEST_F(FriendActions, DeleteQuestionNamesThePersonEscapedWithTheRunningActivitie
     EXPECT_TRUE(
         text.contains("<a style=\"color:#F46F2C;text-decoration:underline;\" "
                       "href=\"FID:alice\">A&lt;&amp;&gt;(alice)</a>"));
-    EXPECT_TRUE(text.contains("此操作将停止您与该好友的语音聊天和文件传输"));
+    EXPECT_TRUE(text.contains("？此操作将停止您与该好友的语音聊天和文件传输，您也会从对方的好友列表中删除。"))
+        << text.toStdString();
     EXPECT_EQ(Deletes(), QStringList{"alice"});
 
     // Without activities the note is empty; cancelling sends nothing.
@@ -102,7 +103,8 @@ TEST_F(FriendActions, DeleteQuestionNamesThePersonEscapedWithTheRunningActivitie
     windows.answers = {0};
     widget->prepareContextMenu(Row("dave")->index());
     widget->onFriendsRightMenuTriggered(widget->actionRemoveFriend);
-    EXPECT_TRUE(windows.asked.value(0).contains("(dave)</a>？，您也会"));
+    EXPECT_TRUE(windows.asked.value(0).endsWith("(dave)</a>？您也会从对方的好友列表中删除。"))
+        << windows.asked.value(0).toStdString();
     EXPECT_EQ(Deletes(), QStringList{"alice"});
 }
 

@@ -288,13 +288,26 @@ TEST_F(GroupDetailsTest, PanelSortsManagersFirstThenPresenceThenPinyinWithOnePre
     emit mgr->Response_GetMemberPresence("other", {an}, 0, QString());
     EXPECT_EQ(count.size(), 1);
 
-    // Every complete list restarts the one timer.
+    // Every complete list restarts the one timer and asks for the presence at once: after a new
+    // login every member who is no friend would show offline until the next poll.
+    const size_t asked = Sent(432).size();
+    EXPECT_GE(asked, 1u);
     emit mgr->Response_GetGroupMember("club", 0, QString());
     emit mgr->Response_GetGroupMember("club", 0, QString());
+    EXPECT_EQ(Sent(432).size(), asked + 2);
     EXPECT_EQ(panel->findChildren<QTimer*>().size(), 1);
     ASSERT_TRUE(panel->presenceTimer());
     EXPECT_TRUE(panel->presenceTimer()->isActive());
     EXPECT_EQ(panel->presenceTimer()->interval(), 300000);
+    // A login asks for the list again and, once more, for the presence half a minute later, when
+    // the members who came back with the same operator restart are in.
+    panel->onLoginResult(E_LOGIN_SUCCESS, QString());
+    ASSERT_TRUE(panel->rejoinTimer());
+    EXPECT_TRUE(panel->rejoinTimer()->isActive());
+    EXPECT_TRUE(panel->rejoinTimer()->isSingleShot());
+    EXPECT_EQ(panel->rejoinTimer()->interval(), 30000);
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel->rejoinTimer(), "timeout"));
+    EXPECT_EQ(Sent(432).size(), asked + 3);
 
     // Removal answers and notices: one row each; an answer for a user without a row says nothing.
     count.clear();
