@@ -83,5 +83,6 @@ private:
     QMap<QString, CMessage> m_sent;
     QMap<QString, CMessage> m_resend;
     int m_iMaxSend = 5;
+    quint64 m_taken = 0;  // messages taken so far (their m_iQueueOrder)
     mutable QMutex m_lock;
 };

@@ -199,15 +199,18 @@ protected:
         request.m_strMsgId = msgId;
         return manager->SendOneToOneMessage(request);
     }
+    // A message of its own each time (a second one under the same id would be a copy).
     QByteArray Received(const std::string& media)
     {
-        return QByteArray::fromStdString("<im><message id=\"in-1\" from=\"" + std::string(kPeer) +
+        const std::string id = "in-" + std::to_string(++receivedCount);
+        return QByteArray::fromStdString("<im><message id=\"" + id + "\" from=\"" + std::string(kPeer) +
                                          "@mirel.test/pc\" type=\"chat\">" + media + "</message></im>");
     }
 
     FakeHost host;
     Services services;
     std::unique_ptr<CMessageMgr> manager;
+    int receivedCount = 0;
     QStringList statuses, uploadSignals, downloadSignals;
     std::vector<CMessage> shown, downloaded;
 };
