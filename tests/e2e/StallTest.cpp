@@ -1,4 +1,4 @@
-// A server that stalls right after a text was sent: the sender's program sends the text again
+// A server that stalls as a text is sent: the sender's program sends the text again
 // when no acknowledgement came in time, under the id it went under first, so the friend shows and
 // keeps it once, and the sender keeps one row at the time it was typed.
 #include "tests/e2e/ChatSteps.h"
@@ -56,16 +56,16 @@ TEST_F(Stall, ATextSentAsTheServerStallsArrivesOnceAndKeepsItsTime)
     ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     bob->PlaceChat(bobChat);
 
+    // The operator stops answering (its connections stay open) as bob sends a text, for longer
+    // than two of the 15 s a sent text waits for its acknowledgement: his program sends it twice
+    // more.
+    const qint64 server = op.Pid();
+    ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGSTOP), 0);
+    ResumeAfterStall resume{server};
     const QString text = "typed into a stall";
     e2e::SendText(*bob, bobChat, text);
     ASSERT_TRUE(mireltest::WaitFor([&] { return StoredMessages(*bob, text) == 1; }, 5000 * e2e::Slowdown()));
     const QStringList typedAt = StoredTimes(*bob, text);
-    QThread::msleep(700);
-    // The operator stops answering past two of the 15 s a sent text waits for its
-    // acknowledgement: bob's program sends it twice more.
-    const qint64 server = op.Pid();
-    ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGSTOP), 0);
-    ResumeAfterStall resume{server};
     QThread::msleep(33000);
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGCONT), 0);
 
