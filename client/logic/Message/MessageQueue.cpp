@@ -161,9 +161,11 @@ void MessageQueue::SetSeqID(const QString& msgId, const QString& seqId)
     QMutexLocker locker(&m_lock);
     m_seqIds.insert(msgId, seqId);
     // The held copy is what a resend goes from: it goes under this id again.
-    auto it = m_sent.find(msgId);
-    if (it != m_sent.end())
-        it.value().m_strSeqID = seqId;
+    for (QMap<QString, CMessage>* held : {&m_sent, &m_resend}) {
+        auto it = held->find(msgId);
+        if (it != held->end())
+            it.value().m_strSeqID = seqId;
+    }
 }
 
 void MessageQueue::OnEmitSendMsgFail(const QString& msgId)

@@ -15,8 +15,6 @@ public:
 
     // Notes the key; false when it was noted already (the message is a copy).
     bool Note(const QString& key);
-    bool Holds(const QString& key) const { return m_keys.contains(key); }
-    int Size() const { return m_keys.size(); }
 
 private:
     int m_capacity;

@@ -10,6 +10,7 @@
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
+#include "client/logic/Message/RecentMessageKeys.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/logic/Message/MessageTestSupport.h"
 #include "tests/client/logic/fakes/OfflineMessageServices.h"
@@ -843,6 +844,19 @@ TEST_F(MessageManagerTest, AnAcknowledgedGroupSendIsNotSentAgain)
     manager->GetMessageQueue()->NetWorkEnabled(1);
     EXPECT_EQ(host.Count(433), 1u);
     EXPECT_EQ(Rows("GroupMessage"), 1);
+}
+
+// The keys of lately received messages are kept up to their bound, the oldest going first.
+TEST(RecentMessageKeys, KeepTheNewestUpToTheirBound)
+{
+    RecentMessageKeys keys(2);
+    EXPECT_TRUE(keys.Note("a"));
+    EXPECT_TRUE(keys.Note("b"));
+    EXPECT_FALSE(keys.Note("a"));  // at the bound both are held
+    EXPECT_FALSE(keys.Note("b"));
+    EXPECT_TRUE(keys.Note("c"));  // one past it: "a" goes
+    EXPECT_FALSE(keys.Note("b"));
+    EXPECT_TRUE(keys.Note("a"));
 }
 
 // A member who sends his message again under its first id is shown and stored once; another
