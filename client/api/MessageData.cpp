@@ -71,6 +71,8 @@ bool MessageSendMsgRequest::coder(CXML* document) const
     AddChild(document, "to", m_strTo);
     if (!m_strReport.isEmpty())
         AddChild(document, "report", m_strReport);
+    if (!m_strEarlierId.isEmpty())
+        AddChild(document, "id", m_strEarlierId);
     document->AddElem("message");
     SetAttr(document, "type", m_strType);
     document->IntoElem();

@@ -23,6 +23,9 @@ public:
     bool coder(CXML* document) const;
 
     QString m_strMsgId;  // the local message id, not written
+    // The component's id of an earlier send of this message, written as "id": a message sent
+    // again goes under the id it went under first.
+    QString m_strEarlierId;
     QString m_strLogicText1;
     QString m_strFrom;
     QString m_strTo;

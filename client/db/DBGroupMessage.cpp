@@ -193,6 +193,21 @@ QString DBMessage::DB_MSG_GetGroupMsgID(const QString&, const QString& groupID, 
     return MsgStore::FirstValue(rows);
 }
 
+QString DBMessage::DB_MSG_GetMemberGroupMsgID(const QString&, const QString& groupID,
+                                              const QString& memberUserID, const QString& msgSequence)
+{
+    DB_TRACE("DBMessage::DB_MSG_GetMemberGroupMsgID");
+    if (msgSequence.isEmpty())
+        return QString();
+    QVector<QStringList> rows;
+    DBAPI::selectRecord(QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("msgID")}, &rows,
+                        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence),
+                                            MsgStore::Key(QStringLiteral("groupID"), groupID),
+                                            MsgStore::Key(QStringLiteral("memberUserID"), memberUserID)},
+                        1, 0);
+    return MsgStore::FirstValue(rows);
+}
+
 int DBMessage::DB_MSG_UpdateGroupMsgRecord(const QString&, const QString& groupID, const GroupMsgRecord& row)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateGroupMsgRecord");

@@ -229,6 +229,23 @@ QString DBMessage::DB_MSG_GetMsgMsgID(const QString&, const QString& friendUserI
     return MsgStore::FirstValue(rows);
 }
 
+QString DBMessage::DB_MSG_GetReceivedMsgID(const QString&, const QString& friendUserID,
+                                           const QString& msgSequence)
+{
+    DB_TRACE("DBMessage::DB_MSG_GetReceivedMsgID");
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_GetReceivedMsgID");
+    if (table.isEmpty() || msgSequence.isEmpty())
+        return QString();
+    QVector<QStringList> rows;
+    DBAPI::selectRecord(
+        table, QStringList{QStringLiteral("msgID")}, &rows,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence),
+                            MsgStore::Key(QStringLiteral("friendUserID"), friendUserID),
+                            MsgStore::Key(QStringLiteral("msgSendOrRecv"), QStringLiteral("2"))},
+        1, 0);
+    return MsgStore::FirstValue(rows);
+}
+
 int DBMessage::DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID,
                                       const QString& msgID, int status)
 {

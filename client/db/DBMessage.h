@@ -179,6 +179,10 @@ public:
     // The msgID of the newest message with `msgSequence`, or empty text. Does not record the account.
     static QString DB_MSG_GetMsgMsgID(const QString& account, const QString& friendUserID,
                                       const QString& msgSequence);
+    // The msgID of a message received from the friend under `msgSequence`, or empty text: what
+    // the friend sent, never one's own message under the same id. Does not record the account.
+    static QString DB_MSG_GetReceivedMsgID(const QString& account, const QString& friendUserID,
+                                           const QString& msgSequence);
     static int DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID,
                                       const QString& msgID, int status);
     // Sets msgTime and msgSequence (when not null) and msgStatus (when 0 or more) of message
@@ -253,6 +257,11 @@ public:
     // Does not record the account.
     static QString DB_MSG_GetGroupMsgID(const QString& account, const QString& groupID,
                                         const QString& msgSequence);
+    // The msgID of the message of the member `memberUserID` in the group under `msgSequence`, or
+    // empty text: another member's message under the same id is not it. Does not record the
+    // account.
+    static QString DB_MSG_GetMemberGroupMsgID(const QString& account, const QString& groupID,
+                                              const QString& memberUserID, const QString& msgSequence);
     // Sets msgTime and msgSequence (when not null); 0 without msgID. Does not record the account.
     static int DB_MSG_UpdateGroupMsgRecord(const QString& account, const QString& groupID,
                                            const GroupMsgRecord& row);

@@ -73,6 +73,9 @@ public:
     QString m_strPeerGroupID;  // set by MakeGroupMessageIndex
     CMessagePartnerList m_receiverList;
     int m_iSendCount = 0;
+    // When the send queue first took the message (its own count, 0 before): what waits goes out
+    // in this order.
+    quint64 m_iQueueOrder = 0;
     bool m_bResendable = true;
 };
 

@@ -57,6 +57,18 @@ void CopyMedia(const QString& source, const QString& target)
         RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
 }
 
+// A group message sent again (after a refusal, a time-out or a reconnect) keeps the row of its
+// first send; the send's outcome updates that row. True when `row` is such a message's and its
+// row is there.
+bool SentGroupRowStored(const QString& owner, const GroupMsgRecord& row)
+{
+    if (row.msgSendOrRecv != 1 || row.msgID.isEmpty())
+        return false;
+    GroupMsgRecord stored;
+    DBMessage::DB_MSG_GetSingleGroupMsgRecord(owner, row.groupID, row.msgID, stored);
+    return stored.msgID == row.msgID;
+}
+
 }  // namespace
 
 namespace {
@@ -160,14 +172,8 @@ int CMessage::SaveToMsgDB() const
         case MessageKind_Group:
         case MessageKind_GroupNoSession: {
             GroupMsgRecord row = GroupRow(*this);
-            // A message sent again (after a reconnect) keeps the row of its first send; the send's
-            // outcome updates that row.
-            GroupMsgRecord stored;
-            if (row.msgSendOrRecv == 1 && !row.msgID.isEmpty()) {
-                DBMessage::DB_MSG_GetSingleGroupMsgRecord(owner, row.groupID, row.msgID, stored);
-                if (stored.msgID == row.msgID)
-                    return 1;
-            }
+            if (SentGroupRowStored(owner, row))
+                return 1;
             return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
         }
         case MessageKind_OneToMore: {
@@ -207,6 +213,8 @@ int CMessage::SaveToMsgDB() const
         case MessageKind_GroupEmoji:
         case MessageKind_GroupLocation: {
             GroupMsgRecord row = GroupRow(*this);
+            if (SentGroupRowStored(owner, row))
+                return 1;
             row.mediaIndex = m_strMsgID;
             MediaIndexRow& media = row.mediaList.first();
             media.mediaIndex = m_strMsgID;

@@ -247,7 +247,13 @@ int CMessageMgr::SendGroupPublicMessage(const QString& msgId, const QString& gro
 
 int CMessageMgr::SendMessageOut(CMessage& message)
 {
-    message.m_strTime = GetCurrentTimeString();
+    // Every kind of message passes here on every attempt. A message keeps what its first attempt
+    // gave it: its time (a resend or a message a previous run left unsent keeps its place in the
+    // conversation), its one row (each save replaces it) and its component id (m_strSeqID, which
+    // each sender hands on so that the message goes again under it and its receiver can tell the
+    // copy).
+    if (message.m_strTime.isEmpty())
+        message.m_strTime = GetCurrentTimeString();
     message.m_iStatus = MessageStatus_Sending;
     CMultiMediaInfo& media = message.m_multiMediaInfo;
     const int type = media.m_eType;
@@ -395,6 +401,7 @@ int CMessageMgr::SendOnetoOneMsgToXmpp(CMessage& message, QString& seqId)
     request.m_strTo = message.m_toMessagePartner.GetPartnerJID();
     request.m_strType = message.m_strMsgType;
     request.m_strReport = QStringLiteral("all");
+    request.m_strEarlierId = message.m_strSeqID;
     request.m_strBody = message.m_strBody;
     request.m_strPerson = message.m_strPerson;
     request.m_strNick = message.m_strPersonNick;
@@ -470,11 +477,19 @@ int CMessageMgr::SendOnetoMoreMsgToXmpp(CMessage& message, QString& seqId)
     if (im.m_addresses.isEmpty() && sm.m_addresses.isEmpty())
         return -1;
     // Both requests go when the receivers are of both kinds, so no receiver is dropped; the send
-    // fails when either request fails. The queue follows the IM request's id.
+    // fails when either request fails. The queue follows the IM request's id; the short-message
+    // request goes under that id with "-sm" added, so a resend of either keeps its first id.
     int result = 0;
-    if (!im.m_addresses.isEmpty() && Message_SendMessage(1001, im, &seqId) != 0)
-        result = -1;
+    if (!im.m_addresses.isEmpty()) {
+        im.m_strEarlierId = message.m_strSeqID;
+        if (Message_SendMessage(1001, im, &seqId) != 0)
+            result = -1;
+    }
     if (!sm.m_addresses.isEmpty()) {
+        if (im.m_addresses.isEmpty())
+            sm.m_strEarlierId = message.m_strSeqID;
+        else if (!seqId.isEmpty() || !message.m_strSeqID.isEmpty())
+            sm.m_strEarlierId = (seqId.isEmpty() ? message.m_strSeqID : seqId) + QStringLiteral("-sm");
         QString smId;
         if (Message_SendMessage(1001, sm, &smId) != 0)
             result = -1;

@@ -11,6 +11,7 @@
 
 #include "client/api/MessageData.h"
 #include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/RecentMessageKeys.h"
 #include "client/logic/Message/TransferRecords.h"
 
 #include <QtCore/QList>
@@ -103,8 +104,10 @@ public:
     int CallBack_RecieveImNotice(const NoticeRecvdNotice& notice);
     int CallBack_RecieveImNotice(const MessageRecvdMessage& notice);
     int CallBack_RecieveGroupMessage(CXML& document);
-    // Whether the received group message is a copy of one stored already from the same sender.
-    bool StoredGroupCopy(const CMessage& message) const;
+    // Whether the received group message is a copy of one received already from the same
+    // member under the same id (stored, or received by this run and not stored yet); notes it
+    // otherwise.
+    bool GroupCopy(const CMessage& message);
     int RecvMessage(const CMessage& message);
     // A received time (UTC, the document's format) in local time; now for none or a bad one.
     static QString LocalReceiveTime(const QString& utc);
@@ -228,6 +231,8 @@ private:
     // The ids of the one-to-one messages received by this process: they reach the windows as
     // they come, so they are never handed over again as unread stored messages.
     QSet<QString> m_receivedThisRun;
+    // Sender and id of the messages received lately, stored or not yet (see RecentMessageKeys).
+    RecentMessageKeys m_recentReceived;
     MessageQueue* m_messageQueue = nullptr;
     QMultiMap<QString, CMessage> m_strangerMessages;
     QMap<QString, StrangerProfile> m_strangerDetails;

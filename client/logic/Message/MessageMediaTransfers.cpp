@@ -98,8 +98,12 @@ int CMessageMgr::SendUploadedMessage(CMessage& message, const QString& downloadU
         status = MessageStatus_Failed;
     }
     message.m_iStatus = status;
-    message.m_strTime = GetCurrentTimeString();
-    message.m_strSeqID = seqId;
+    // The message keeps the time of its first send and, when this send was refused, the id an
+    // earlier one went under.
+    if (message.m_strTime.isEmpty())
+        message.m_strTime = GetCurrentTimeString();
+    if (!seqId.isEmpty())
+        message.m_strSeqID = seqId;
     message.UpdateToMsgDB();
     if (IsGroupKind(message.m_eType))
         StoreSendOutcome(message);  // the group row's sequence, time and status

@@ -14,6 +14,8 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kQueueGroupResult = 0x5015;
@@ -74,6 +76,8 @@ int MessageQueue::SendCounted(CMessage& message)
 
 int MessageQueue::OnSendMessage(CMessage& message)
 {
+    if (message.m_iQueueOrder == 0)
+        message.m_iQueueOrder = ++m_taken;
     if (IsUploadedMedia(message))
         message.m_bResendable = false;
     if (message.m_strMsgType == QLatin1String("im-usage")) {
@@ -121,16 +125,20 @@ void MessageQueue::CompelSendMessage()
 
 void MessageQueue::ReSend()
 {
-    QMap<QString, CMessage> pending;
+    QMap<QString, CMessage> held;
     {
         QMutexLocker locker(&m_lock);
-        pending.swap(m_resend);
+        held.swap(m_resend);
         for (auto it = m_sent.cbegin(); it != m_sent.cend(); ++it)
             if (it.value().m_bResendable)
-                pending.insert(it.key(), it.value());
+                held.insert(it.key(), it.value());
     }
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        CMessage& message = it.value();
+    // In the order the queue first took them, not in the order of their ids: what waited goes
+    // out as it was typed.
+    QList<CMessage> pending = held.values();
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const CMessage& a, const CMessage& b) { return a.m_iQueueOrder < b.m_iQueueOrder; });
+    for (CMessage& message : pending) {
         if (IsUploadedMedia(message))
             message.m_bResendable = false;
         if (message.m_iSendCount < m_iMaxSend) {
@@ -148,8 +156,16 @@ void MessageQueue::ReSend()
 
 void MessageQueue::SetSeqID(const QString& msgId, const QString& seqId)
 {
+    if (seqId.isEmpty())
+        return;  // a refused hand-over: the id of an earlier one stays
     QMutexLocker locker(&m_lock);
     m_seqIds.insert(msgId, seqId);
+    // The held copy is what a resend goes from: it goes under this id again.
+    for (QMap<QString, CMessage>* held : {&m_sent, &m_resend}) {
+        auto it = held->find(msgId);
+        if (it != held->end())
+            it.value().m_strSeqID = seqId;
+    }
 }
 
 void MessageQueue::OnEmitSendMsgFail(const QString& msgId)

@@ -42,9 +42,11 @@ public:
     void NetWorkEnabled(int flag);
     // Sends what waits when online.
     void CompelSendMessage();
-    // Sends the resend map and the resendable messages of the sent map again.
+    // Sends the resend map and the resendable messages of the sent map again, in the order the
+    // queue first took them; each goes under the XMPP id of its first send.
     void ReSend();
-    // Records the XMPP id of a message handed on outside the queue's own call.
+    // Records the XMPP id of a message handed on outside the queue's own call (an empty one, of
+    // a refused hand-over, leaves the earlier id).
     void SetSeqID(const QString& msgId, const QString& seqId);
     // Drop the message from every map, then tell the manager.
     void OnEmitSendMsgFail(const QString& msgId);
@@ -83,5 +85,6 @@ private:
     QMap<QString, CMessage> m_sent;
     QMap<QString, CMessage> m_resend;
     int m_iMaxSend = 5;
+    quint64 m_taken = 0;  // messages taken so far (their m_iQueueOrder)
     mutable QMutex m_lock;
 };

@@ -255,25 +255,35 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         emit Signal_IToIMessage(message);
         return 0;
     }
-    // The server hands a message out again, stamped as kept, when the program ended before
-    // acknowledging it: one already stored under its sender's id is not stored twice. The panel
-    // counts a message unread in its session only after it was stored, so a program that ended in
-    // between left it stored but uncounted, and no window would ever show it: such a text is
-    // announced again from its stored row.
-    const QString storedId =
-        received.m_strDelayStamp.isEmpty() || message.m_strSeqID.isEmpty()
-            ? QString()
-            : DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, message.m_strPeerUserID, message.m_strSeqID);
+    // A received message is a copy only of a message received from the same sender under the
+    // same id, never of one's own message under that id. Copies come two ways: the server hands
+    // a message out again, stamped as kept, when the program ended before acknowledging it; and
+    // a sender whose send was not acknowledged in time sends it again under its first id, live.
+    // Neither is stored or shown twice. The panel counts a message unread in its session only
+    // after it was stored, so a program that ended in between left it stored but uncounted, and
+    // no window would ever show it: such a text is announced again from its stored row when the
+    // server hands it out again.
+    const QString peer = message.m_strPeerUserID;
+    const QString storedId = message.m_strSeqID.isEmpty()
+                                 ? QString()
+                                 : DBMessage::DB_MSG_GetReceivedMsgID(m_strOwner, peer, message.m_strSeqID);
     if (!storedId.isEmpty()) {
         RCS_LOG(2, "CMessageMgr::CallBack_RecieveImMessage", "message %s is stored already",
                 message.m_strSeqID.toUtf8().constData());
-        if (!message.IsMediaMessage() && !m_receivedThisRun.contains(storedId) &&
-            !CountedUnread(message.m_strPeerUserID)) {
+        if (!received.m_strDelayStamp.isEmpty() && !message.IsMediaMessage() &&
+            !m_receivedThisRun.contains(storedId) && !CountedUnread(peer)) {
             message.m_strMsgID = storedId;
             m_receivedThisRun.insert(storedId);
             message.m_strTime = LocalReceiveTime(message.m_strTime);
             emit Signal_RecvMessage(message);
         }
+        return 0;
+    }
+    // Received by this run but not stored yet (waiting for the sender's profile, or for its file).
+    if (!message.m_strSeqID.isEmpty() &&
+        !m_recentReceived.Note(QStringLiteral("u\n%1\n%2").arg(peer, message.m_strSeqID))) {
+        RCS_LOG(2, "CMessageMgr::CallBack_RecieveImMessage", "message %s came again",
+                message.m_strSeqID.toUtf8().constData());
         return 0;
     }
     if (services.IsFriend(sender.GetUserID()) || sender.GetUserID() == GetSecretaryAccount()) {
@@ -542,27 +552,26 @@ int CMessageMgr::CallBack_RecieveGroupMessage(CXML& document)
         message.m_eType = MessageKind_GroupNotice;
     }
     message.m_iRecvFlag = policy == 4 ? 1 : 0;
-    if (StoredGroupCopy(message))
+    if (GroupCopy(message))
         return 0;
     return RecvMessage(message);
 }
 
-bool CMessageMgr::StoredGroupCopy(const CMessage& message) const
+bool CMessageMgr::GroupCopy(const CMessage& message)
 {
     // A sender whose send was not acknowledged sends it once more under the same id: the copy
-    // that is stored already from that sender is kept, the new one dropped. Another member's
-    // message under the same id is not such a copy.
+    // received already from that member is kept, the new one dropped. Another member's message
+    // under the same id is not such a copy.
     if (message.m_strSeqID.isEmpty())
         return false;
     const QString group = message.GetPeerGroupID();
-    const QString storedId = DBMessage::DB_MSG_GetGroupMsgID(m_strOwner, group, message.m_strSeqID);
-    if (storedId.isEmpty())
+    const QString member = message.m_fromMessagePartner.GetUserID();
+    const bool stored =
+        !DBMessage::DB_MSG_GetMemberGroupMsgID(m_strOwner, group, member, message.m_strSeqID).isEmpty();
+    if (!stored &&
+        m_recentReceived.Note(QStringLiteral("g\n%1\n%2\n%3").arg(group, member, message.m_strSeqID)))
         return false;
-    GroupMsgRecord stored;
-    DBMessage::DB_MSG_GetSingleGroupMsgRecord(m_strOwner, group, storedId, stored);
-    if (stored.memberUserID != message.m_fromMessagePartner.GetUserID())
-        return false;
-    RCS_LOG(2, "CMessageMgr::CallBack_RecieveGroupMessage", "group message %s is stored already",
+    RCS_LOG(2, "CMessageMgr::CallBack_RecieveGroupMessage", "group message %s is received already",
             message.m_strSeqID.toUtf8().constData());
     return true;
 }

@@ -10,6 +10,9 @@
 #include "components/chatlink/engine/XmppPump.h"
 #include "xml/CXML.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace MESSAGE {
 
 namespace {
@@ -23,6 +26,19 @@ void LogRejected(const char* message, const CXML* input)
 bool IsReceiptWord(const std::string& word)
 {
     return word == "received" || word == "read" || word == "recvandread";
+}
+
+// An id the main program names for a message sent before: at most 64 letters, digits and "+/-._",
+// as the client's own stanza ids are. Anything else gets a fresh id.
+bool IsUsableEarlierId(const std::string& id)
+{
+    constexpr size_t kMaxIdLength = 64;
+    if (id.empty() || id.size() > kMaxIdLength)
+        return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c != 0 && std::strchr("+/-._", c) != nullptr);
+    });
 }
 
 }  // namespace
@@ -48,7 +64,7 @@ int CXMLCMessageSendMessageParam::Parse(CXML* input)
         return m_result = ZVS_RET_NO_INPUT;
     m_result = ParseFields();
     if (m_result == ZVS_RET_OK)
-        m_messageId = NextStanzaId();
+        m_messageId = IsUsableEarlierId(m_earlierId) ? m_earlierId : NextStanzaId();
     return m_result;
 }
 
@@ -68,6 +84,7 @@ int CXMLCMessageSendMessageParam::ParseFields()
     GetStringField(m_from, "from", false, true);
     GetStringField(m_report, "report", false, true);
     GetStringField(m_appExtend, "app-extend", false, true);
+    GetStringField(m_earlierId, "id", false, true);
     if (!FindField("message", true)) {
         LogRejected("not find element im/message", document);
         return ZVS_RET_BAD_INPUT;

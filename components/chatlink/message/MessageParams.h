@@ -35,6 +35,9 @@ class CMessageSendMessageParam : public CMessageParam
 public:
     ~CMessageSendMessageParam() override;
     std::string m_messageId;
+    // The id an earlier send of the same message went under, when the main program names one
+    // ("id"): the message goes again under it, so its receiver can tell the copy.
+    std::string m_earlierId;
     // The message stanza as the main program wrote it; null until parsed.
     std::unique_ptr<buzz::XmlElement> m_messageElement;
 };
@@ -46,8 +49,9 @@ public:
     std::string m_type;
 };
 
-// Command 312. On success the message id is a fresh stanza id of the client, drawn while the
-// command is handled so that the answer carries it.
+// Command 312. On success the message id is the earlier id the command names, when that is a
+// usable stanza id, else a fresh stanza id of the client, drawn while the command is handled so
+// that the answer carries it.
 class CXMLCMessageSendMessageParam : public CMessageSendMessageParam, public ZVS_XMPP::CXMLObj
 {
 public:

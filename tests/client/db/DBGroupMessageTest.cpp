@@ -101,6 +101,9 @@ TEST_F(GroupMessages, OneGroupsMessageLeavesTheOthersAlone)
     EXPECT_EQ(read.mediaList.size(), 1);
     EXPECT_EQ(DBMessage::DB_MSG_GetGroupMsgID(kAccount, "g2", "seq-same"), "same");
     EXPECT_EQ(DBMessage::DB_MSG_GetGroupMsgID(kAccount, "g3", "seq-same"), QString());
+    // A member's message under a sequence: another member's under the same one is not it.
+    EXPECT_EQ(DBMessage::DB_MSG_GetMemberGroupMsgID(kAccount, "g2", "member", "seq-same"), "same");
+    EXPECT_EQ(DBMessage::DB_MSG_GetMemberGroupMsgID(kAccount, "g2", "another", "seq-same"), QString());
 
     EXPECT_EQ(DBMessage::DB_MSG_DeleteGroupMsgRecrod(kAccount, "g1", "same"), 1);
     EXPECT_EQ(Rows("GroupMessage"), 1);

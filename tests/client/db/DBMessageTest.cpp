@@ -216,6 +216,26 @@ TEST_F(OneToOne, PagesAreOrderedByTimeNewestFirst)
     EXPECT_EQ(DBMessage::DB_MSG_GetMsgMsgID(kAccount, "f3", "nosuch"), QString());
 }
 
+// A copy is looked for among what the friend sent: one's own message and another friend's under
+// the same sequence are not it.
+TEST_F(OneToOne, AReceivedMessageIsFoundOnlyAmongTheFriendsOwn)
+{
+    MessageRecordRow mine = Message("mine", "f1", "t1");
+    mine.msgSequence = "same";
+    MessageRecordRow otherFriends = Message("other", "f11", "t1");
+    otherFriends.msgSequence = "same";
+    otherFriends.msgSendOrRecv = 2;
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, "f1", mine), 1);
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, "f11", otherFriends), 1);  // the same table
+    EXPECT_EQ(DBMessage::DB_MSG_GetReceivedMsgID(kAccount, "f1", "same"), QString());
+    MessageRecordRow his = Message("his", "f1", "t2");
+    his.msgSequence = "same";
+    his.msgSendOrRecv = 2;
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, "f1", his), 1);
+    EXPECT_EQ(DBMessage::DB_MSG_GetReceivedMsgID(kAccount, "f1", "same"), "his");
+    EXPECT_EQ(DBMessage::DB_MSG_GetReceivedMsgID(kAccount, "f1", QString()), QString());
+}
+
 TEST_F(OneToOne, MissingMessagesAreNoFailure)
 {
     MessageRecordRow kept = Message("keep", "f1", "t", "unchanged");

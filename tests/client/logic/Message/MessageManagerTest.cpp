@@ -6,9 +6,11 @@
 #include "client/api/XmppApi.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
+#include "client/logic/Message/RecentMessageKeys.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/logic/Message/MessageTestSupport.h"
 #include "tests/client/logic/fakes/OfflineMessageServices.h"
@@ -16,6 +18,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,90 @@ TEST_F(MessageManagerTest, AMessageGetsFiveCountedAttemptsAndNoSixth)
     EXPECT_FALSE(queue->Holds("s1"));
 }
 
+// A send the component did not see acknowledged in time (1003) goes again at once, under the id
+// it went under first, and keeps the time and the one row of its first send; so does a message
+// that a later run sends again. A one-to-many message's two requests each keep theirs.
+TEST_F(MessageManagerTest, AResendGoesUnderItsFirstIdAtItsFirstTimeInItsOneRow)
+{
+    ASSERT_TRUE(SetServerDateTime("2026-03-01T08:00:00Z"));  // the login's server time
+    MessageQueue* queue = manager->GetMessageQueue();
+    queue->NetWorkEnabled(1);
+    const auto idsFrom = [this](size_t first) {
+        std::vector<std::string> ids;
+        for (size_t i = first; i < host.commands.size(); ++i) {
+            const std::string doc = OneLine(host.commands[i].input);
+            const size_t start = doc.find("<id>");
+            ids.push_back(start == std::string::npos ? "-"
+                                                     : doc.substr(start + 4, doc.find("</id>") - start - 4));
+        }
+        return ids;
+    };
+    const auto rowsWith = [](const QString& peer) {
+        QList<MessageRecordRow> rows;
+        DBMessage::DB_MSG_GetMsgRecord(QString(), peer, rows, -1, 0);
+        return rows;
+    };
+
+    ASSERT_EQ(SendText("t1", QStringLiteral("stalled")), 0);
+    const MessageRecordRow first = Stored("t1");
+    ASSERT_EQ(first.msgSequence.toStdString(), LastSeq());
+    ASSERT_FALSE(first.msgTime.isEmpty());
+    QThread::msleep(5);
+    SendResult(LastSeq(), "1003");  // the component answers a resend with the id it names
+    EXPECT_EQ(idsFrom(0), (std::vector<std::string>{"-", LastSeq()}));
+    ASSERT_EQ(rowsWith(kPeer).size(), 1);
+    EXPECT_EQ(Stored("t1").msgTime, first.msgTime);
+    EXPECT_EQ(Stored("t1").msgSequence, first.msgSequence);
+
+    // Given up after its fifth attempt, it goes again at the next run's login, still under it.
+    for (int attempt = 2; attempt <= 5; ++attempt)
+        SendResult(LastSeq(), "1003");
+    ASSERT_EQ(failed, QStringList{"t1"});
+    manager = std::make_unique<CMessageMgr>();
+    size_t before = host.commands.size();
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(idsFrom(before), std::vector<std::string>{LastSeq()});
+    EXPECT_EQ(rowsWith(kPeer).size(), 1);
+    EXPECT_EQ(Stored("t1").msgTime, first.msgTime);
+    SendResult(LastSeq(), "0");
+
+    // To a user and a number: the chat and the short-message request each go again under theirs.
+    NextId();
+    before = host.commands.size();
+    manager->SendOneToMoreMessage("mm", {"20003", "13800000000"}, QStringLiteral("to both"),
+                                  CMultiMediaInfo());
+    const std::string many = LastSeq();
+    const QString manyTime = rowsWith("20003").value(0).msgTime;
+    ASSERT_FALSE(manyTime.isEmpty());
+    QThread::msleep(5);
+    SendResult(many, "1003");
+    EXPECT_EQ(idsFrom(before), (std::vector<std::string>{"-", many + "-sm", many, many + "-sm"}));
+    ASSERT_EQ(rowsWith("20003").size(), 1);
+    EXPECT_EQ(rowsWith("20003").value(0).msgTime, manyTime);
+    EXPECT_EQ(rowsWith("13800000000").size(), 1);
+}
+
+// What waited for the network goes out in the order it was typed, whatever its ids.
+TEST_F(MessageManagerTest, WhatWaitedGoesOutInTheOrderTyped)
+{
+    host.Answer(312, "<im><ret>1104</ret></im>");  // not logged in
+    const QStringList typed{"z-first", "m-second", "a-third"};
+    for (const QString& id : typed) {
+        SendText(id, "body " + id);
+        QThread::msleep(3);
+    }
+    NextId();
+    const size_t before = host.commands.size();
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    QStringList sent;
+    for (size_t i = before; i < host.commands.size(); ++i) {
+        const std::string doc = OneLine(host.commands[i].input);
+        const size_t body = doc.find("body ");
+        sent.append(QString::fromStdString(doc.substr(body + 5, doc.find("</body>", body) - body - 5)));
+    }
+    EXPECT_EQ(sent, typed);
+}
+
 TEST_F(MessageManagerTest, OfflineSendIsParkedAndSentWhenTheNetworkReturns)
 {
     host.Answer(312, "<im><ret>1104</ret></im>");  // not logged in
@@ -413,13 +500,10 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
     ASSERT_EQ(host.Count(313), 1u);
     EXPECT_NE(host.commands.back().input.find("received"), std::string::npos);
     // The server hands it out again (the program ended before acknowledging it): not stored or
-    // shown twice. The same id coming live is not taken for a repeat.
+    // shown twice.
     Deliver(MESSAGE_EVENT_RECV_MESSAGE,
             incoming(kPeer, "chat", "", "<delay stamp=\"2026-03-01T02:30:00Z\"/>"));
     EXPECT_EQ(received.size(), 1u);
-    Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(kPeer, "chat", ""));
-    EXPECT_EQ(received.size(), 2u);
-    received.pop_back();
 
     // A type that is none of the chat types asks for its receipt and is then dropped; the feed
     // and mail types reach nothing here.
@@ -469,6 +553,78 @@ TEST_F(MessageManagerTest, RepeatOfAStoredMessageIsAnnouncedOnceWhenNothingCount
         DBMessage::DB_MSG_GetMsgRecord(QString(), QString::fromLatin1(kPeer), rows, -1, 0);
         EXPECT_EQ(rows.size(), 1);
     }
+}
+
+// A received message is a copy only of a message received from the same sender under the same
+// id, live or kept by the server, in this run or an earlier one: never of one's own message
+// under that id, nor of another sender's, and every message that is shown is stored.
+TEST_F(MessageManagerTest, ACopyIsOnlyOfWhatTheSameSenderSentUnderTheSameId)
+{
+    const char kOther[] = "20003";
+    services.friends.insert(kOther);
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    host.Answer(312, "<im><ret>0</ret><id>tLbXoh30</id></im>");
+    ASSERT_EQ(SendText("mine", QStringLiteral("my question")), 0);
+    const auto in = [](const std::string& from, const std::string& id, const std::string& body, bool kept) {
+        return "<im><message id=\"" + id + "\" from=\"" + from + "@mirel.test/pc\" type=\"chat\"><body>" +
+               body + "</body>" + (kept ? "<delay stamp=\"2026-03-01T02:30:00Z\"/>" : "") +
+               "</message><report></report></im>";
+    };
+    const auto rows = [](const char* peer) {
+        QList<MessageRecordRow> stored;
+        DBMessage::DB_MSG_GetMsgRecord(QString(), QString::fromLatin1(peer), stored, -1, 0);
+        return stored;
+    };
+    const struct
+    {
+        const char* from;
+        const char* id;
+        bool kept;
+        bool shown;
+    } cases[] = {
+        {kPeer, "tLbXoh30", true, true},    // his answer under the id of hers
+        {kPeer, "tLbXoh30", false, false},  // and its copies, live or kept
+        {kPeer, "tLbXoh30", true, false},
+        {kPeer, "live-1", false, true},   // a live message
+        {kPeer, "live-1", false, false},  // sent again under its first id
+        {kPeer, "live-1", true, false},
+        {kOther, "live-1", false, true},  // another sender's under the same id
+        {kOther, "live-1", false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        received.clear();
+        Deliver(MESSAGE_EVENT_RECV_MESSAGE, in(c.from, c.id, "text " + std::to_string(n++), c.kept));
+        ASSERT_EQ(received.size(), c.shown ? 1u : 0u);
+        if (!c.shown)
+            continue;
+        MessageRecordRow row;
+        DBMessage::DB_MSG_GetSingleMsgRecord(QString(), c.from, received[0].m_strMsgID, row);
+        EXPECT_EQ(row.msgSendOrRecv, 2);
+        EXPECT_EQ(row.msgContent, QString(received[0].m_strBody).replace(' ', "&nbsp;"));
+    }
+    EXPECT_EQ(rows(kPeer).size(), 3);  // hers and his two
+    EXPECT_EQ(Stored("mine").msgContent, QStringLiteral("my&nbsp;question"));
+    EXPECT_EQ(rows(kOther).size(), 1);
+
+    // The next run takes a live copy for one too.
+    manager = std::make_unique<CMessageMgr>();
+    QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
+                     [this](const CMessage& m) { received.push_back(m); });
+    received.clear();
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, in(kPeer, "live-1", "again", false));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(rows(kPeer).size(), 3);
+
+    // A sender not known yet waits for his profile: his copy in the meantime is not kept twice.
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, in("20009", "s-1", "from a stranger", false));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, in("20009", "s-1", "from a stranger", false));
+    StrangerProfile profile;
+    profile.m_strAccount = "20009";
+    manager->Process_Cab_FriendDetail({profile});
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(rows("20009").size(), 1);
 }
 
 // A run that ended before its user read two messages leaves them counted in the peer's session
@@ -546,8 +702,8 @@ TEST_F(MessageManagerTest, StrangersWaitForTheirProfileAndComeInArrivalOrder)
 {
     services.friends.clear();
     auto from = [](const std::string& body, bool card) {
-        return "<im><message id=\"s\" from=\"30003@mirel.test/pc\" type=\"chat\"><body>" + body + "</body>" +
-               (card ? "<person nick=\"Zed\"/>" : "") + "</message></im>";
+        return "<im><message id=\"s-" + body + "\" from=\"30003@mirel.test/pc\" type=\"chat\"><body>" + body +
+               "</body>" + (card ? "<person nick=\"Zed\"/>" : "") + "</message></im>";
     };
     // A message without a person card is kept as well: its sender is resolved like the others.
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("no card", false));
@@ -583,7 +739,7 @@ TEST_F(MessageManagerTest, MessagesOfASenderNotYetKnownAreTheFriendsOnceTheListN
 {
     services.friends.clear();
     auto from = [](const std::string& body) {
-        return "<im><message id=\"w\" from=\"30004@mirel.test/pc\" type=\"chat\"><body>" + body +
+        return "<im><message id=\"w-" + body + "\" from=\"30004@mirel.test/pc\" type=\"chat\"><body>" + body +
                "</body></message></im>";
     };
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("first"));
@@ -651,8 +807,86 @@ TEST_F(MessageManagerTest, GroupMessagesGoAsCommand433WithoutASender)
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back().msgId, QStringLiteral("g-1"));
     EXPECT_EQ(statuses.back().status, MessageStatus_Failed);
-    // The queue sends it again.
-    EXPECT_EQ(host.Count(433), 2u);
+    // The queue sends it again, under the id it went under, at its first time and in its row.
+    ASSERT_EQ(host.Count(433), 2u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("<id>gx-1</id>"), std::string::npos)
+        << OneLine(host.commands.back().input);
+    EXPECT_EQ(Rows("GroupMessage"), 1);
+    GroupMsgRecord again;
+    DBMessage::DB_MSG_GetSingleGroupMsgRecord(QString(), "g1", "g-1", again);
+    EXPECT_EQ(again.msgTime, row.msgTime);
+
+    // An emotion to the group likewise keeps its one row.
+    CMultiMediaInfo emoji;
+    emoji.m_eType = MultiMedia_Emoji;
+    emoji.m_strEmojiTtid = "smile";
+    host.Answer(433, "<group><ret>0</ret><id>gx-2</id></group>");
+    ASSERT_EQ(manager->SendGroupPublicMessage("g-2", "g1", QString(), emoji), 0);
+    Deliver(0x5015,
+            "<group><from>g1@group.mirel.test</from><id>gx-2</id><error-code>403</error-code>"
+            "<app-extend>im-gp-public</app-extend></group>");
+    EXPECT_EQ(host.Count(433), 4u);
+    EXPECT_EQ(Rows("GroupMessage"), 2);
+}
+
+// A group message handed on while the client counted itself offline waits for a resend; its
+// acknowledgement takes it off the queue, so the return of the network sends nothing.
+TEST_F(MessageManagerTest, AnAcknowledgedGroupSendIsNotSentAgain)
+{
+    services.groups.insert("g1", 2);
+    host.Answer(433, "<group><ret>0</ret><id>gx-9</id></group>");
+    ASSERT_EQ(manager->SendGroupPublicMessage("g-9", "g1", "while away", CMultiMediaInfo()), 0);
+    ASSERT_TRUE(manager->GetMessageQueue()->Holds("g-9"));
+    Deliver(0x5015,
+            "<group><from>g1@group.mirel.test</from><id>gx-9</id><error-code>0</error-code>"
+            "<app-extend>im-gp-public</app-extend></group>");
+    EXPECT_FALSE(manager->GetMessageQueue()->Holds("g-9"));
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(433), 1u);
+    EXPECT_EQ(Rows("GroupMessage"), 1);
+}
+
+// The keys of lately received messages are kept up to their bound, the oldest going first.
+TEST(RecentMessageKeys, KeepTheNewestUpToTheirBound)
+{
+    RecentMessageKeys keys(2);
+    EXPECT_TRUE(keys.Note("a"));
+    EXPECT_TRUE(keys.Note("b"));
+    EXPECT_FALSE(keys.Note("a"));  // at the bound both are held
+    EXPECT_FALSE(keys.Note("b"));
+    EXPECT_TRUE(keys.Note("c"));  // one past it: "a" goes
+    EXPECT_FALSE(keys.Note("b"));
+    EXPECT_TRUE(keys.Note("a"));
+}
+
+// A member who sends his message again under its first id is shown and stored once; another
+// member's message under an id a member used is his own message, in this run and the next.
+TEST_F(MessageManagerTest, AGroupCopyIsOnlyOfTheSameMembersMessageUnderItsId)
+{
+    services.groups.insert("g1", 2);
+    const auto from = [](const char* member, const std::string& body) {
+        return "<group><from>g1@group.mirel.test/" + std::string(member) +
+               "</from><id>7</id><message type=\"im-gp-public\"><body>" + body + "</body></message></group>";
+    };
+    const struct
+    {
+        const char* member;
+        size_t shown;
+    } cases[] = {{"20002", 1}, {"20003", 1}, {"20003", 0}, {"20002", 0}};
+    for (const auto& c : cases) {
+        received.clear();
+        Deliver(0x5016, from(c.member, std::string("from ") + c.member));
+        EXPECT_EQ(received.size(), c.shown) << c.member;
+    }
+    EXPECT_EQ(Rows("GroupMessage"), 2);
+    manager = std::make_unique<CMessageMgr>();
+    QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
+                     [this](const CMessage& m) { received.push_back(m); });
+    received.clear();
+    for (const char* member : {"20003", "20002"})
+        Deliver(0x5016, from(member, "again"));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(Rows("GroupMessage"), 2);
 }
 
 TEST_F(MessageManagerTest, GroupPoliciesDecideWhatIsShown)

@@ -199,15 +199,18 @@ protected:
         request.m_strMsgId = msgId;
         return manager->SendOneToOneMessage(request);
     }
+    // A message of its own each time (a second one under the same id would be a copy).
     QByteArray Received(const std::string& media)
     {
-        return QByteArray::fromStdString("<im><message id=\"in-1\" from=\"" + std::string(kPeer) +
+        const std::string id = "in-" + std::to_string(++receivedCount);
+        return QByteArray::fromStdString("<im><message id=\"" + id + "\" from=\"" + std::string(kPeer) +
                                          "@mirel.test/pc\" type=\"chat\">" + media + "</message></im>");
     }
 
     FakeHost host;
     Services services;
     std::unique_ptr<CMessageMgr> manager;
+    int receivedCount = 0;
     QStringList statuses, uploadSignals, downloadSignals;
     std::vector<CMessage> shown, downloaded;
 };
@@ -421,6 +424,29 @@ TEST_F(MessageMediaTransfersTest, VideoSendsFrameThenVideoWithProgress)
     ASSERT_EQ(videoSent.size(), 1u);
     EXPECT_TRUE(videoSent[0].second);
     EXPECT_EQ(statuses, QStringList{"v-1:2"});
+}
+
+// A picture whose send was not acknowledged in time goes again from its upload, under the id it
+// went under first, in its one row.
+TEST_F(MessageMediaTransfersTest, APictureSentAgainGoesUnderItsFirstId)
+{
+    const QString source = dbtest::Root() + "pic.jpg";
+    ASSERT_TRUE(WriteFile(source, QByteArray(1500, 'p')));
+    ASSERT_EQ(SendMedia("p-9", source), 0);
+    UploadDone(UploadOf("p-9"), UploadFileResult_Success, "http://files.test/download?id=9");
+    ASSERT_EQ(host.Count(312), 1u);
+    EXPECT_EQ(OneLine(host.commands.back().input).find("<id>"), std::string::npos);
+    KovBaseEvent timedOut(
+        MESSAGE_EVENT_SEND_RESULT, 1000,
+        "<im><from>20002@mirel.test/pc</from><id>x-1</id><error-code>1003</error-code></im>");
+    QCoreApplication::sendEvent(manager->GetMessageQueue(), &timedOut);
+    UploadDone(UploadOf("p-9"), UploadFileResult_Success, "http://files.test/download?id=10");
+    ASSERT_EQ(host.Count(312), 2u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("<id>x-1</id>"), std::string::npos)
+        << OneLine(host.commands.back().input);
+    QList<MessageRecordRow> rows;
+    DBMessage::DB_MSG_GetMsgRecord(QString(), QString::fromLatin1(kPeer), rows, -1, 0);
+    EXPECT_EQ(rows.size(), 1);
 }
 
 TEST_F(MessageMediaTransfersTest, ReceivedPictureIsShownTwiceStoredOnceAndCheckedForLength)

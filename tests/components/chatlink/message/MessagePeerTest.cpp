@@ -15,6 +15,7 @@
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/SslAdapter.h"
+#include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
 #include "tests/platform/talkbase/FakeClock.h"
@@ -397,6 +398,30 @@ TEST_F(MessagePeerTest, ErrorAnswerAndTimeOutOnlyFromTheAddresseeOrTheServer)
     ASSERT_TRUE(LocalMessageNote(4111, &note, [this] { clock.AdvanceTimeMs(500); }));
     EXPECT_EQ(mireltest::Flat(note.document),
               "<im><from>carol@mirel.test</from><id>" + id + "</id><error-code>1003</error-code></im>");
+
+    // Sent again under its first id: the stanza goes under it, and the server's acknowledgement
+    // of it is the message's.
+    MessageSendMsgRequest again = ChatTo(kCarol, "lost");
+    again.m_strEarlierId = QString::fromStdString(id);
+    ASSERT_EQ(Send(again), id);
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            int sent = 0;
+            for (const XmppReceived& r : server.Received())
+                sent += r.account == kAlice && r.Attr("id").toStdString() == id ? 1 : 0;
+            return sent == 2;
+        },
+        20000))
+        << [&] {
+               std::string all;
+               for (const XmppReceived& r : server.Received())
+                   all += r.account.toStdString() + " " + r.xml.toStdString() + "\n";
+               return all;
+           }();
+    Inject("<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id + "\" from=\"mirel.test\"/>");
+    ASSERT_TRUE(LocalMessageNote(4111, &note));
+    EXPECT_EQ(mireltest::Flat(note.document),
+              "<im><from>mirel.test</from><id>" + id + "</id><error-code>0</error-code></im>");
 }
 
 TEST_F(MessagePeerTest, AnAcknowledgementFromTheServersDomainCounts)

@@ -63,6 +63,37 @@ TEST(MessageCommandDocuments, SendMessageCodes)
     }
 }
 
+// A message sent again names the id it went under first: a usable one is taken as it is; any
+// other gets a fresh id (empty here, without a session).
+TEST(MessageCommandDocuments, AnEarlierIdIsKeptWhenItIsAStanzaId)
+{
+    const std::string longest(64, 'a');
+    const struct
+    {
+        std::string earlier;
+        std::string id;
+    } cases[] = {
+        {"OSI+KN/7_-.9", "OSI+KN/7_-.9"},
+        {longest, longest},
+        {longest + "a", ""},
+        {"a b", ""},
+        {"a&amp;b", ""},
+        {"\xc3\xa9t\xc3\xa9", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string document =
+            "<im><to>b@x</to><id>" + c.earlier + "</id><message type=\"chat\"><body>b</body></message></im>";
+        MESSAGE::CXMLCMessageSendMessageParam parser;
+        std::string answer;
+        ASSERT_EQ(Parse(document.c_str(), &answer, &parser), 0) << c.earlier;
+        EXPECT_EQ(parser.m_messageId, c.id) << c.earlier;
+        EXPECT_EQ(answer,
+                  c.id.empty() ? "<im><ret>0</ret><id/></im>" : "<im><ret>0</ret><id>" + c.id + "</id></im>")
+            << c.earlier;
+    }
+}
+
 TEST(MessageCommandDocuments, SendReceiptCodes)
 {
     const struct
