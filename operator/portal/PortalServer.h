@@ -19,9 +19,10 @@
 // to "memberN")}]); number sections
 // from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
 // The handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
-// database, what requests change (password digests, bindings, invitations, tree group members,
-// group notices) is kept there as the document "portal" before the answer goes out, and taken over
-// the configuration's values at the next start.
+// database, what requests change (password digests, bindings, invitations, tree group members and
+// applications) is kept there as the document "portal" before the answer goes out, and taken over
+// the configuration's values at the next start; each group notice is a row of its own
+// ("portal/notice/" and its number), the last kMaxNotices kept.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
@@ -63,7 +64,18 @@ public:
     static constexpr const char* kOtherAccount = "209012012";
     static constexpr const char* kNoSuchGroup = "209020001";
     static constexpr const char* kJoinFailed = "209020004";
+    static constexpr const char* kNoticeNotAllowed = "209021004";
     static constexpr const char* kNoticeAuthFailed = "209021005";
+    static constexpr const char* kNoticeNoGroup = "209021007";
+    static constexpr const char* kNoticeFailed = "209021008";
+    // Bounds of what a notice keeps: its text and the sender's nickname (characters), the groups
+    // it names; and how many notices are kept, the oldest going first.
+    static constexpr int kMaxNoticeText = 1024;
+    static constexpr int kMaxNoticeName = 128;
+    static constexpr int kMaxNoticeGroups = 100;
+    static constexpr int kMaxNotices = 200;
+    // The most characters of an application's reason and nick a join keeps.
+    static constexpr int kMaxApplicationText = 256;
 
     struct Member
     {
@@ -90,10 +102,19 @@ public:
     struct Notice
     {
         QString account;
+        qint64 seq = 0;  // its number, the name of its row
         QStringList groupids;
         QString nickname;
         QString notice;
         QString ifsms;
+    };
+    // A join to a group whose joins need an application ("ifmsisdnset" "0000"), waiting for the
+    // group's owner or an administrator.
+    struct Application
+    {
+        QString account;
+        QString nick;
+        QString reason;
     };
 
     // Told of an account that joined a tree group (called outside the server's lock).
@@ -136,6 +157,7 @@ public:
     QStringList Invited(const QString& account) const;
     bool PasswordIs(const QString& account, const QString& password) const;
     QList<Notice> Notices() const;
+    QList<Application> Applications(const QString& groupid) const;
     QStringList MemberIds(const QString& groupid) const;
 
     // Upper-case hex of the SHA-256 of the text's 8-bit (GB18030) bytes, as the client sends it.
@@ -161,9 +183,15 @@ private:
     class Doc;
 
     HttpPeerAnswer Answer(const HttpPeerRequest& request);
-    // The changeable state as one document, and taking it back (under m_lock).
+    // The changeable state as one document, and taking it back (under m_lock); notices are rows
+    // of their own, not in it.
     QJsonObject State() const;
     void TakeState(const QJsonObject& state);
+    // Reads the kept notices from their rows, moving those of an earlier "portal" document
+    // (`legacy`) to rows once (under m_lock).
+    void ReadNotices(const QJsonArray& legacy);
+    // Whether the account may post notices to the group: its owner or an administrator.
+    static bool MayPost(const Group& group, const QString& account);
 
     User* FindUser(const QString& account);
     Group* FindGroup(const QString& groupid, const QString& relationid);
@@ -195,8 +223,10 @@ private:
     QList<User> m_users;
     QList<Group> m_groups;
     QList<Section> m_sections;
-    QList<Notice> m_notices;
-    QMap<QString, QString> m_verifyCodes;  // number -> code
+    QList<Notice> m_notices;  // the kept ones, oldest first
+    qint64 m_nextNotice = 1;
+    QMap<QString, QList<Application>> m_applications;  // group id -> waiting applications
+    QMap<QString, QString> m_verifyCodes;              // number -> code
     QMap<QString, HttpPeerAnswer> m_scripts;
     int m_nextCode = 246810;
     int m_treeStamp = 1;
