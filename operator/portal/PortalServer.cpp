@@ -544,12 +544,15 @@ HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
     if (servlet == QLatin1String("joinToGroupServlet")) {
         Member joined;
         QString groupid;
+        bool applied = false;
         HttpPeerAnswer answer;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            answer = Join(user, doc, &joined, &groupid);
+            answer = Join(user, doc, &joined, &groupid, &applied);
         }
-        if (!groupid.isEmpty() && m_joinObserver)
+        if (!groupid.isEmpty() && applied && m_applyObserver)
+            m_applyObserver(groupid, Application{joined.id, joined.nick, joined.desc});
+        else if (!groupid.isEmpty() && !applied && m_joinObserver)
             m_joinObserver(groupid, joined.id, joined.nick);
         return answer;
     }
@@ -766,7 +769,8 @@ HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc, const QMap<QString
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
 }
 
-HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* joined, QString* groupid)
+HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* joined, QString* groupid,
+                                  bool* applied)
 {
     Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
                          doc.Text(QStringLiteral("groupinfo/grouprelationid")));
@@ -789,6 +793,11 @@ HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* j
         waiting.append(Application{account,
                                    doc.Text(QStringLiteral("firstnickname")).left(kMaxApplicationText),
                                    doc.Text(QStringLiteral("joinreason")).left(kMaxApplicationText)});
+        joined->id = Own(account);
+        joined->nick = Own(waiting.last().nick);
+        joined->desc = Own(waiting.last().reason);
+        *groupid = Own(g->groupid);
+        *applied = true;
         return TreeResult(kOk, QStringLiteral("application sent"));
     }
     g->members.append(Member{account, QStringLiteral("MEMBER"),
@@ -845,6 +854,34 @@ HttpPeerAnswer PortalServer::NoticeGroups(const QString& user, const Doc& doc, N
         taken->groupids << Own(id);
     taken->notice = Own(notice.notice);
     return TreeResult(kOk, QStringLiteral("ok"));
+}
+
+bool PortalServer::AddTreeMember(const QString& groupid, const QString& account, const QString& nick)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Group* g = FindGroup(groupid, QString());
+    if (!g || account.isEmpty())
+        return false;
+    for (const Member& m : g->members)
+        if (m.id == account)
+            return false;
+    g->members.append(Member{Own(account), QStringLiteral("MEMBER"), Own(nick.left(kMaxApplicationText)),
+                             QString(), QString()});
+    const auto waiting = m_applications.find(g->groupid);
+    if (waiting != m_applications.end()) {
+        for (int i = 0; i < waiting->size(); ++i)
+            if (waiting->at(i).account == account)
+                waiting->removeAt(i--);
+        if (waiting->isEmpty())
+            m_applications.erase(waiting);
+    }
+    // Kept before the caller goes on, as a request's change is before its answer.
+    if (m_store) {
+        const QJsonObject state = State();
+        if (m_store->Put(QStringLiteral("portal"), state))
+            m_kept = state;
+    }
+    return true;
 }
 
 bool PortalServer::MayPost(const Group& group, const QString& account)

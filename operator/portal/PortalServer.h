@@ -121,10 +121,19 @@ public:
     typedef std::function<void(const QString& groupid, const QString& account, const QString& nick)>
         JoinObserver;
 
+    // Told of an application to a group that takes members by application only, to reach the
+    // group's owner and administrators (called outside the server's lock).
+    typedef std::function<void(const QString& groupid, const Application& application)> ApplyObserver;
+
     explicit PortalServer(CredentialCheck check);
     // Keeps what requests change in the database (none: in memory only); set before Load.
     void SetStore(OperatorStore* store) { m_store = store; }
     void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
+    void SetApplyObserver(ApplyObserver observer) { m_applyObserver = std::move(observer); }
+    // Makes the account a member of the tree group (an application accepted elsewhere), its
+    // application done, and keeps that before it returns; false when there is no such group or
+    // the account is a member already.
+    bool AddTreeMember(const QString& groupid, const QString& account, const QString& nick);
     // Told of each group a notice was taken for, to deliver it (called outside the server's lock).
     typedef std::function<void(const QString& groupid, const QString& account, const QString& notice)>
         NoticeObserver;
@@ -208,7 +217,8 @@ private:
     QMap<QString, QString> MemberNames() const;
     HttpPeerAnswer RootGroups(const Doc& doc, const QMap<QString, QString>& names);
     HttpPeerAnswer RelationalGroups(const Doc& doc, const QMap<QString, QString>& names);
-    HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid);
+    // A join: *groupid names the group the account joined, or applied to (*applied then true).
+    HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid, bool* applied);
     HttpPeerAnswer NoticeGroups(const QString& user, const Doc& doc, Notice* taken);
     HttpPeerAnswer Tree(const Doc& doc, const QMap<QString, QString>& names);
     HttpPeerAnswer Members(const Doc& doc, bool byPage, const QMap<QString, QString>& names);
@@ -217,6 +227,7 @@ private:
     OperatorStore* m_store = nullptr;
     QJsonObject m_kept;  // the state as the database holds it
     JoinObserver m_joinObserver;
+    ApplyObserver m_applyObserver;
     NoticeObserver m_noticeObserver;
     NameSource m_names;
     mutable std::mutex m_lock;

@@ -360,6 +360,27 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
     return true;
 }
 
+bool GroupProtocol::AddApplicant(XmppServerContext& server, const QString& groupId, const QString& account,
+                                 const QString& nick, const QString& reason)
+{
+    if (m_domain.isEmpty()) {
+        m_domain = "group." + server.Domain().toLower();
+        Seed();
+    }
+    const QString who = AccountJid(account, m_domain);
+    const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
+    if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
+        it->members.contains(who))
+        return false;
+    it->applicants.insert(who);
+    m_server = &server;
+    TellManagers(*it, "<apply" + Attr("from", who) + ">" + TextElement("reason", reason.left(kMaxText)) +
+                          TextElement("nick", nick.left(kMaxShort)) + "</apply>");
+    m_server = nullptr;
+    Keep({it->jid}, false);
+    return true;
+}
+
 bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId, const QString& account,
                                const QString& text)
 {
@@ -642,6 +663,8 @@ void GroupProtocol::Join(Group& group, const QString& account, const QString& af
     group.members.insert(account, member);
     group.invited.remove(account);
     group.applicants.remove(account);
+    if (m_joins && group.fixtype == QLatin1String("tree_preassign"))
+        m_joins(IdOf(group.jid), account.section(QLatin1Char('@'), 0, 0), member.nick);
     const QByteArray item = ItemOf(account, Shown(account, member));
     // The new member's own copy also names the group, its kind and name, as the creation answer does.
     QByteArray own = ItemOf(account, Shown(account, member), TextElement("groupname", group.name));
@@ -835,6 +858,18 @@ void GroupProtocol::InviteDecline(Request& r)
             true);
 }
 
+void GroupProtocol::TellManagers(const Group& group, const QByteArray& apply)
+{
+    for (auto m = group.members.begin(); m != group.members.end(); ++m) {
+        if (m->affiliation == QLatin1String("member"))
+            continue;
+        Deliver(m.key(),
+                "<message type=\"gp-apply\"" + Attr("from", group.jid) + Attr("to", m.key()) +
+                    "><x xmlns=\"" + kNsUser + "\">" + apply + "</x></message>",
+                true);
+    }
+}
+
 void GroupProtocol::Apply(Request& r)
 {
     if (ScriptedError(r, "apply"))
@@ -851,15 +886,7 @@ void GroupProtocol::Apply(Request& r)
     it->applicants.insert(r.account);
     std::unique_ptr<XmlNode> apply = r.child->FirstChild(QStringLiteral("apply"))->Clone();
     apply->SetAttr(QStringLiteral("from"), r.account);
-    const QByteArray inner = apply->Print();
-    for (auto m = it->members.begin(); m != it->members.end(); ++m) {
-        if (m->affiliation == QLatin1String("member"))
-            continue;
-        Deliver(m.key(),
-                "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) + "><x xmlns=\"" +
-                    kNsUser + "\">" + inner + "</x></message>",
-                true);
-    }
+    TellManagers(*it, apply->Print());
     Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) +
                  "/>");
 }

@@ -86,6 +86,18 @@ public:
     // portal changes. Runs on the server's thread (XmppServer::RunWithContext).
     bool AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
                    const QString& nick);
+    // Takes an application of the account to the group with the id, made at the portal (a group
+    // that takes members by application only): its owner and administrators get it as they get
+    // an application to any group, and accept or decline it here. False when there is no such
+    // group or the account is in it already. Runs on the server's thread.
+    bool AddApplicant(XmppServerContext& server, const QString& groupId, const QString& account,
+                      const QString& nick, const QString& reason);
+    // Told of each account (its user id) that became a member of an enterprise group (one of the
+    // portal's tree), with the group's id and the member's nick: the portal's tree follows. Called
+    // on the server's thread.
+    typedef std::function<void(const QString& groupId, const QString& userId, const QString& nick)>
+        JoinObserver;
+    void SetJoinObserver(JoinObserver observer) { m_joins = std::move(observer); }
     // Sends a notice of the portal to every member of the group with the id, the sender too, as a
     // "headline" message from the sender's occupant address (kept for members who are offline);
     // false when there is no such group. Runs on the server's thread.
@@ -141,6 +153,9 @@ private:
                    const std::function<QByteArray(const QString&)>& make, bool keep,
                    const QString& sender = QString());
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
+    // Sends an application (the "apply" element, naming the applicant) to the group's owner and
+    // administrators.
+    void TellManagers(const Group& group, const QByteArray& apply);
     // The member as it goes out: its nick, else the account's profile name, else its user id.
     Member Shown(const QString& account, const Member& member) const;
     // The group id of a group address (the part before "@").
@@ -170,6 +185,7 @@ private:
     int m_nextGroup = 1;
     QJsonArray m_errors;
     NameSource m_names;
+    JoinObserver m_joins;
 };
 
 }  // namespace mirelpeers

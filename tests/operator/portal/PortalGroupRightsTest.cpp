@@ -39,6 +39,9 @@ struct Portal
         server.SetJoinObserver([this](const QString& group, const QString& account, const QString&) {
             joined << group + ":" + account;
         });
+        server.SetApplyObserver([this](const QString& group, const PortalServer::Application& a) {
+            applied << group + ":" + a.account + ":" + a.reason;
+        });
     }
     // The answer's return code (the HTTP status when it is no 200).
     QByteArray Post(const QByteArray& user, const QByteArray& servlet, const QByteArray& body)
@@ -78,6 +81,7 @@ struct Portal
     PortalServer server;
     QStringList delivered;
     QStringList joined;
+    QStringList applied;
 };
 
 }  // namespace portalrights
@@ -119,6 +123,7 @@ TEST(PortalGroupRights, AJoinFollowsTheGroupsPolicyAndAnApplicationWaits)
         EXPECT_EQ(p.Join("carol", "test"), "0");
         EXPECT_EQ(p.Join("carol", "test"), "0");  // asking again leaves one application
         EXPECT_EQ(p.joined, QStringList{"dev:carol"});
+        EXPECT_EQ(p.applied, (QStringList{"test:carol:let me in", "test:carol:let me in"}));
         EXPECT_TRUE(p.server.MemberIds("dev").contains("carol"));
         EXPECT_FALSE(p.server.MemberIds("test").contains("carol"));
         // Not being a member, carol learns nothing of the group by a notice of hers.
@@ -133,6 +138,13 @@ TEST(PortalGroupRights, AJoinFollowsTheGroupsPolicyAndAnApplicationWaits)
     EXPECT_EQ(waiting[0].reason, "let me in");
     EXPECT_FALSE(p.server.MemberIds("test").contains("carol"));
     EXPECT_TRUE(p.server.MemberIds("dev").contains("carol"));
+    // Accepted at the group server, the application makes a member of the tree, kept at once.
+    EXPECT_TRUE(p.server.AddTreeMember("test", "carol", "C"));
+    EXPECT_FALSE(p.server.AddTreeMember("test", "carol", "C"));
+    EXPECT_TRUE(p.server.Applications("test").isEmpty());
+    Portal after(&store);
+    EXPECT_TRUE(after.server.MemberIds("test").contains("carol"));
+    EXPECT_TRUE(after.server.Applications("test").isEmpty());
 }
 
 TEST(PortalGroupRights, NoticesAreBoundedAndKeptAsTheirOwnTrimmedRows)

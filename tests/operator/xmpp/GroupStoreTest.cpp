@@ -205,3 +205,36 @@ TEST(OperatorGroupStore, ANoticeReachesAGroupOnlyFromOneOfItsMembers)
     EXPECT_TRUE(got.contains("from the owner"));
     EXPECT_FALSE(got.contains("from outside"));
 }
+
+TEST(OperatorGroupStore, AnApplicationOfThePortalReachesTheManagersAndAnAcceptedOneTheTree)
+{
+    BlackLists lists;
+    GroupServer g(&lists, R"([{"id": "test", "name": "Test", "type": "tree_preassign", "owner": "alice",
+                               "members": ["bob"]}])");
+    QStringList joins;
+    g.groups->SetJoinObserver(
+        [&joins](const QString& group, const QString& user, const QString&) { joins << group + ":" + user; });
+    Raw alice(g.server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-alice"));
+    Raw bob(g.server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-bob"));
+    g.server.RunWithContext([&](XmppServerContext& server) {
+        EXPECT_FALSE(g.groups->AddApplicant(server, "test", "bob", "B", "a member already"));
+        EXPECT_TRUE(g.groups->AddApplicant(server, "test", "carol", "C", "let me in"));
+    });
+    // The owner hears of it, a plain member does not; carol is no member until it is accepted.
+    const QByteArray heard = alice.ReadUntil("</message>");
+    EXPECT_TRUE(heard.contains("type=\"gp-apply\"")) << heard.toStdString();
+    EXPECT_TRUE(heard.contains("<apply from=\"carol@mirel.test\"><reason>let me in</reason>"))
+        << heard.toStdString();
+    EXPECT_FALSE(Settle(bob, "p1").contains("gp-apply"));
+    EXPECT_FALSE(g.groups->Groups().value("test@group.mirel.test").members.contains("carol@mirel.test"));
+    EXPECT_TRUE(joins.isEmpty());
+    alice.Send(
+        "<iq type='set' id='a' to='test@group.mirel.test'><query "
+        "xmlns='http://jabber.org/protocol/group#admin'><item jid='carol@mirel.test' "
+        "affiliation='member'/></query></iq>");
+    EXPECT_TRUE(alice.ReadUntil("id=\"a\"").contains("type=\"result\" id=\"a\""));
+    EXPECT_TRUE(g.groups->Groups().value("test@group.mirel.test").members.contains("carol@mirel.test"));
+    EXPECT_EQ(joins, QStringList{"test:carol"});
+}
