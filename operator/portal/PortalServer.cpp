@@ -625,8 +625,13 @@ HttpPeerAnswer PortalServer::Invite(const QString& user, const Doc& doc)
                     desc = QStringLiteral("已是用户");
                 }
         }
-        if (code == kOk)
+        if (code == kOk) {
+            // Each number once, the last so many.
+            inviter->invited.removeAll(number);
             inviter->invited << number;
+            while (inviter->invited.size() > kMaxInvited)
+                inviter->invited.removeFirst();
+        }
         infos += QStringLiteral("<InviteRetInfo>") + Elem("destUser", part) +
                  Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
                  QStringLiteral("</InviteRetInfo>");
@@ -650,6 +655,8 @@ HttpPeerAnswer PortalServer::ModifyPassword(const QString& user, const Doc& doc)
         return answer(kOldPasswordEmpty, QStringLiteral("原密码不能为空"));
     if (newDigest.isEmpty())
         return answer(kNewPasswordEmpty, QStringLiteral("新密码不能为空"));
+    if (newDigest.size() > kMaxDigestText)
+        return answer(kBadRequest, QStringLiteral("bad request"));
     if (oldDigest != u->passwordDigest)
         return answer(kOldPasswordWrong, QStringLiteral("原密码错误"));
     u->passwordDigest = newDigest;
@@ -697,6 +704,8 @@ HttpPeerAnswer PortalServer::BindEmail(const QString& user, const Doc& doc)
     if (doc.Text(QStringLiteral("displayName")).isEmpty())
         return AccountResult(kNickEmpty, QStringLiteral("display name empty"));
     const QString mail = doc.Text(QStringLiteral("emailAddr"));
+    if (mail.size() > kMaxMailText)
+        return AccountResult(kBadRequest, QStringLiteral("mail address too long"));
     for (const User& other : m_users)
         if (other.account != u->account && other.email.compare(mail, Qt::CaseInsensitive) == 0)
             return AccountResult(kMailBoundElsewhere, QStringLiteral("mail bound to another account"));

@@ -76,6 +76,11 @@ public:
     static constexpr int kMaxNotices = 200;
     // The most characters of an application's reason and nick a join keeps.
     static constexpr int kMaxApplicationText = 256;
+    // What an account keeps of its own: so many invited numbers (the oldest go first), a mail
+    // address and a password digest of so many characters (longer ones are refused).
+    static constexpr int kMaxInvited = 200;
+    static constexpr int kMaxMailText = 254;
+    static constexpr int kMaxDigestText = 128;
 
     struct Member
     {
