@@ -28,6 +28,15 @@ public:
     {
         m_portal.SetNoticeObserver(std::move(observer));
     }
+    void SetApplyObserver(mirelpeers::PortalServer::ApplyObserver observer)
+    {
+        m_portal.SetApplyObserver(std::move(observer));
+    }
+    // An application to a tree group was accepted at the group server: the tree takes the member.
+    void AddTreeMember(const QString& groupId, const QString& account, const QString& nick)
+    {
+        m_portal.AddTreeMember(groupId, account, nick);
+    }
     // Asked for the name an account's address book holds; set before Start.
     void SetNameSource(mirelpeers::PortalServer::NameSource source)
     {

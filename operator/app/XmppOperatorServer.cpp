@@ -100,6 +100,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
     // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
     m_groups->SetNameSource(m_names);
+    m_groups->SetJoinObserver(m_treeJoins);
     m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
@@ -135,6 +136,17 @@ void XmppOperatorServer::JoinTreeGroup(const QString& groupId, const QString& ac
         return;
     m_server.RunWithContext(
         [&](mirelpeers::XmppServerContext& server) { groups->AddMember(server, groupId, account, nick); });
+}
+
+void XmppOperatorServer::ApplyTreeGroup(const QString& groupId, const QString& account, const QString& nick,
+                                        const QString& reason)
+{
+    const std::shared_ptr<mirelpeers::GroupProtocol> groups = m_groups;
+    if (!groups)
+        return;
+    m_server.RunWithContext([&](mirelpeers::XmppServerContext& server) {
+        groups->AddApplicant(server, groupId, account, nick, reason);
+    });
 }
 
 void XmppOperatorServer::PictureChanged(const QString& account)

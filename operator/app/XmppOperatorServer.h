@@ -66,6 +66,16 @@ public:
     void PictureChanged(const QString& account);
     // The portal made an account a member of an enterprise group: the group server follows.
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
+    // The portal took an application to an enterprise group: the group's owner and administrators
+    // get it from the group server and answer it there.
+    void ApplyTreeGroup(const QString& groupId, const QString& account, const QString& nick,
+                        const QString& reason);
+    // Told of an account that became a member of an enterprise group at the group server; set
+    // before Start.
+    void SetTreeJoinObserver(mirelpeers::GroupProtocol::JoinObserver observer)
+    {
+        m_treeJoins = std::move(observer);
+    }
     // The portal took a notice for an enterprise group: the group server hands it to the members.
     void PostTreeGroupNotice(const QString& groupId, const QString& account, const QString& text);
     // A friend's new feed reached these accounts' received lists: each gets the new-feed message
@@ -83,6 +93,7 @@ private:
     std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
     std::function<bool(const QString& account, const QString& token)> m_tokenCheck;
     mirelpeers::GroupProtocol::NameSource m_names;
+    mirelpeers::GroupProtocol::JoinObserver m_treeJoins;
     mirelpeers::PresenceModule::PictureSource m_pictures;
     std::shared_ptr<mirelpeers::PresenceModule> m_presence;
 };

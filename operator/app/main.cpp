@@ -110,6 +110,14 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     portal->SetJoinObserver([xmpp](const QString& groupId, const QString& account, const QString& nick) {
         xmpp->JoinTreeGroup(groupId, account, nick);
     });
+    // An application to an enterprise group that takes members so reaches its owner and
+    // administrators through the group server; one they accept there makes a member of the tree.
+    portal->SetApplyObserver([xmpp](const QString& groupId, const mirelpeers::PortalServer::Application& a) {
+        xmpp->ApplyTreeGroup(groupId, a.account, a.nick, a.reason);
+    });
+    xmpp->SetTreeJoinObserver([portal](const QString& groupId, const QString& account, const QString& nick) {
+        portal->AddTreeMember(groupId, account, nick);
+    });
     // A notice the portal took for enterprise groups reaches their members through the group server.
     portal->SetNoticeObserver([xmpp](const QString& groupId, const QString& account, const QString& notice) {
         xmpp->PostTreeGroupNotice(groupId, account, notice);

@@ -255,11 +255,14 @@ void PortalServer::Load(const QJsonObject& config)
                    s.value(QStringLiteral("city")).toString());
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    m_notices.clear();
+    m_applications.clear();
     if (m_store) {
         bool found = false;
         const QJsonObject state = m_store->Get(QStringLiteral("portal"), &found);
         if (found)
             TakeState(state);
+        ReadNotices(state.value(QStringLiteral("notices")).toArray());
     }
     m_kept = State();
 }
@@ -285,16 +288,18 @@ QJsonObject PortalServer::State() const
                                     {QStringLiteral("logo"), m.logo}});
         members.insert(g.groupid, list);
     }
-    QJsonArray notices;
-    for (const Notice& n : m_notices)
-        notices.append(QJsonObject{{QStringLiteral("account"), n.account},
-                                   {QStringLiteral("groupids"), QJsonArray::fromStringList(n.groupids)},
-                                   {QStringLiteral("nickname"), n.nickname},
-                                   {QStringLiteral("notice"), n.notice},
-                                   {QStringLiteral("ifsms"), n.ifsms}});
+    QJsonObject applications;
+    for (auto it = m_applications.cbegin(); it != m_applications.cend(); ++it) {
+        QJsonArray list;
+        for (const Application& a : *it)
+            list.append(QJsonObject{{QStringLiteral("account"), a.account},
+                                    {QStringLiteral("nick"), a.nick},
+                                    {QStringLiteral("reason"), a.reason}});
+        applications.insert(it.key(), list);
+    }
     return QJsonObject{{QStringLiteral("users"), users},
                        {QStringLiteral("members"), members},
-                       {QStringLiteral("notices"), notices}};
+                       {QStringLiteral("applications"), applications}};
 }
 
 void PortalServer::TakeState(const QJsonObject& state)
@@ -326,17 +331,76 @@ void PortalServer::TakeState(const QJsonObject& state)
                                     m.value(QStringLiteral("logo")).toString()});
         }
     }
+    m_applications.clear();
+    const QJsonObject applications = state.value(QStringLiteral("applications")).toObject();
+    for (auto it = applications.begin(); it != applications.end(); ++it) {
+        if (!FindGroup(it.key(), QString()))
+            continue;
+        for (const QJsonValue& v : it.value().toArray()) {
+            const QJsonObject o = v.toObject();
+            m_applications[it.key()].append(Application{o.value(QStringLiteral("account")).toString(),
+                                                        o.value(QStringLiteral("nick")).toString(),
+                                                        o.value(QStringLiteral("reason")).toString()});
+        }
+    }
+}
+
+namespace {
+
+const char kNoticeRows[] = "portal/notice/";
+
+// A notice's row name: its number with leading zeros, so that the names sort as the numbers.
+QString NoticeRow(qint64 seq)
+{
+    return kNoticeRows + QStringLiteral("%1").arg(seq, 12, 10, QLatin1Char('0'));
+}
+
+QJsonObject NoticeJson(const PortalServer::Notice& n)
+{
+    return QJsonObject{{QStringLiteral("account"), n.account},
+                       {QStringLiteral("groupids"), QJsonArray::fromStringList(n.groupids)},
+                       {QStringLiteral("nickname"), n.nickname},
+                       {QStringLiteral("notice"), n.notice},
+                       {QStringLiteral("ifsms"), n.ifsms}};
+}
+
+PortalServer::Notice NoticeOf(const QJsonObject& o)
+{
+    PortalServer::Notice n;
+    n.account = o.value(QStringLiteral("account")).toString();
+    for (const QJsonValue& id : o.value(QStringLiteral("groupids")).toArray())
+        n.groupids << id.toString();
+    n.nickname = o.value(QStringLiteral("nickname")).toString();
+    n.notice = o.value(QStringLiteral("notice")).toString();
+    n.ifsms = o.value(QStringLiteral("ifsms")).toString();
+    return n;
+}
+
+}  // namespace
+
+void PortalServer::ReadNotices(const QJsonArray& legacy)
+{
     m_notices.clear();
-    for (const QJsonValue& v : state.value(QStringLiteral("notices")).toArray()) {
-        const QJsonObject o = v.toObject();
-        Notice n;
-        n.account = o.value(QStringLiteral("account")).toString();
-        for (const QJsonValue& id : o.value(QStringLiteral("groupids")).toArray())
-            n.groupids << id.toString();
-        n.nickname = o.value(QStringLiteral("nickname")).toString();
-        n.notice = o.value(QStringLiteral("notice")).toString();
-        n.ifsms = o.value(QStringLiteral("ifsms")).toString();
+    if (!legacy.isEmpty()) {
+        // An earlier data folder kept every notice in the "portal" document: the last ones move to
+        // rows of their own, once, in one change with the document left without them.
+        QList<QPair<QString, QJsonObject>> puts;
+        qint64 seq = 1;
+        for (const QString& name : m_store->Names(QLatin1String(kNoticeRows)))
+            seq = qMax(seq, name.mid(int(qstrlen(kNoticeRows))).toLongLong() + 1);
+        for (int i = qMax(0, legacy.size() - kMaxNotices); i < legacy.size(); ++i)
+            puts.append(qMakePair(NoticeRow(seq++), legacy.at(i).toObject()));
+        QJsonObject state = m_store->Get(QStringLiteral("portal"));
+        state.remove(QStringLiteral("notices"));
+        puts.append(qMakePair(QStringLiteral("portal"), state));
+        m_store->Write(puts, QStringList());
+    }
+    const QStringList rows = m_store->Names(QLatin1String(kNoticeRows));
+    for (const QString& name : rows) {
+        Notice n = NoticeOf(m_store->Get(name));
+        n.seq = name.mid(int(qstrlen(kNoticeRows))).toLongLong();
         m_notices.append(n);
+        m_nextNotice = qMax(m_nextNotice, n.seq + 1);
     }
 }
 
@@ -480,12 +544,15 @@ HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
     if (servlet == QLatin1String("joinToGroupServlet")) {
         Member joined;
         QString groupid;
+        bool applied = false;
         HttpPeerAnswer answer;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            answer = Join(user, doc, &joined, &groupid);
+            answer = Join(user, doc, &joined, &groupid, &applied);
         }
-        if (!groupid.isEmpty() && m_joinObserver)
+        if (!groupid.isEmpty() && applied && m_applyObserver)
+            m_applyObserver(groupid, Application{joined.id, joined.nick, joined.desc});
+        else if (!groupid.isEmpty() && !applied && m_joinObserver)
             m_joinObserver(groupid, joined.id, joined.nick);
         return answer;
     }
@@ -558,8 +625,13 @@ HttpPeerAnswer PortalServer::Invite(const QString& user, const Doc& doc)
                     desc = QStringLiteral("已是用户");
                 }
         }
-        if (code == kOk)
+        if (code == kOk) {
+            // Each number once, the last so many.
+            inviter->invited.removeAll(number);
             inviter->invited << number;
+            while (inviter->invited.size() > kMaxInvited)
+                inviter->invited.removeFirst();
+        }
         infos += QStringLiteral("<InviteRetInfo>") + Elem("destUser", part) +
                  Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
                  QStringLiteral("</InviteRetInfo>");
@@ -583,6 +655,8 @@ HttpPeerAnswer PortalServer::ModifyPassword(const QString& user, const Doc& doc)
         return answer(kOldPasswordEmpty, QStringLiteral("原密码不能为空"));
     if (newDigest.isEmpty())
         return answer(kNewPasswordEmpty, QStringLiteral("新密码不能为空"));
+    if (newDigest.size() > kMaxDigestText)
+        return answer(kBadRequest, QStringLiteral("bad request"));
     if (oldDigest != u->passwordDigest)
         return answer(kOldPasswordWrong, QStringLiteral("原密码错误"));
     u->passwordDigest = newDigest;
@@ -630,6 +704,8 @@ HttpPeerAnswer PortalServer::BindEmail(const QString& user, const Doc& doc)
     if (doc.Text(QStringLiteral("displayName")).isEmpty())
         return AccountResult(kNickEmpty, QStringLiteral("display name empty"));
     const QString mail = doc.Text(QStringLiteral("emailAddr"));
+    if (mail.size() > kMaxMailText)
+        return AccountResult(kBadRequest, QStringLiteral("mail address too long"));
     for (const User& other : m_users)
         if (other.account != u->account && other.email.compare(mail, Qt::CaseInsensitive) == 0)
             return AccountResult(kMailBoundElsewhere, QStringLiteral("mail bound to another account"));
@@ -702,7 +778,8 @@ HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc, const QMap<QString
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
 }
 
-HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* joined, QString* groupid)
+HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* joined, QString* groupid,
+                                  bool* applied)
 {
     Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
                          doc.Text(QStringLiteral("groupinfo/grouprelationid")));
@@ -715,8 +792,26 @@ HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* j
     for (const Member& m : g->members)
         if (m.id == account)
             return TreeResult(kOk, QStringLiteral("already a member"));
-    g->members.append(Member{account, QStringLiteral("MEMBER"), doc.Text(QStringLiteral("firstnickname")),
-                             QString(), QString()});
+    if (g->msisdnset == QLatin1String("0000")) {
+        // The group takes members by application only: the join waits, one per account, for the
+        // owner or an administrator; the account is no member meanwhile.
+        QList<Application>& waiting = m_applications[g->groupid];
+        for (int i = 0; i < waiting.size(); ++i)
+            if (waiting[i].account == account)
+                waiting.removeAt(i--);
+        waiting.append(Application{account,
+                                   doc.Text(QStringLiteral("firstnickname")).left(kMaxApplicationText),
+                                   doc.Text(QStringLiteral("joinreason")).left(kMaxApplicationText)});
+        joined->id = Own(account);
+        joined->nick = Own(waiting.last().nick);
+        joined->desc = Own(waiting.last().reason);
+        *groupid = Own(g->groupid);
+        *applied = true;
+        return TreeResult(kOk, QStringLiteral("application sent"));
+    }
+    g->members.append(Member{account, QStringLiteral("MEMBER"),
+                             doc.Text(QStringLiteral("firstnickname")).left(kMaxApplicationText), QString(),
+                             QString()});
     joined->id = Own(account);
     joined->nick = Own(g->members.last().nick);
     *groupid = Own(g->groupid);
@@ -730,21 +825,85 @@ HttpPeerAnswer PortalServer::NoticeGroups(const QString& user, const Doc& doc, N
     // An account publishes in its own name only.
     if (notice.account != user)
         return TreeResult(kNoticeAuthFailed, QStringLiteral("another account"));
-    for (int i : doc.All(QStringLiteral("groupids/groupidinfo"))) {
-        const QString id = doc.Text(QStringLiteral("groupid"), i);
-        if (!FindGroup(id, doc.Text(QStringLiteral("grouprelationid"), i)))
-            return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
-        notice.groupids << id;
-    }
+    const QList<int> targets = doc.All(QStringLiteral("groupids/groupidinfo"));
+    if (targets.isEmpty())
+        return TreeResult(kNoticeNoGroup, QStringLiteral("no group"));
     notice.nickname = doc.Text(QStringLiteral("nickname"));
     notice.notice = doc.Text(QStringLiteral("notice"));
     notice.ifsms = doc.Text(QStringLiteral("ifsms"));
+    if (targets.size() > kMaxNoticeGroups || notice.notice.size() > kMaxNoticeText ||
+        notice.nickname.size() > kMaxNoticeName || notice.ifsms.size() > kMaxNoticeName)
+        return TreeResult(kNoticeFailed, QStringLiteral("notice too long"));
+    for (int i : targets) {
+        const QString id = doc.Text(QStringLiteral("groupid"), i);
+        const Group* g = FindGroup(id, doc.Text(QStringLiteral("grouprelationid"), i));
+        if (!g)
+            return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+        // Only the group's owner and administrators post its notices.
+        if (!MayPost(*g, user))
+            return TreeResult(kNoticeNotAllowed, QStringLiteral("no right to post notices"));
+        if (!notice.groupids.contains(id))
+            notice.groupids << id;
+    }
+    notice.seq = m_nextNotice;
+    if (m_store) {
+        // The notice is a row of its own, kept before it is answered; the oldest beyond the bound go.
+        QStringList removes;
+        for (int i = 0; i + kMaxNotices <= m_notices.size(); ++i)
+            removes << NoticeRow(m_notices[i].seq);
+        if (!m_store->Write({qMakePair(NoticeRow(notice.seq), NoticeJson(notice))}, removes))
+            return Status(500);
+    }
+    ++m_nextNotice;
     m_notices.append(notice);
+    while (m_notices.size() > kMaxNotices)
+        m_notices.removeFirst();
     taken->account = Own(notice.account);
     for (const QString& id : notice.groupids)
         taken->groupids << Own(id);
     taken->notice = Own(notice.notice);
     return TreeResult(kOk, QStringLiteral("ok"));
+}
+
+bool PortalServer::AddTreeMember(const QString& groupid, const QString& account, const QString& nick)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Group* g = FindGroup(groupid, QString());
+    if (!g || account.isEmpty())
+        return false;
+    for (const Member& m : g->members)
+        if (m.id == account)
+            return false;
+    g->members.append(Member{Own(account), QStringLiteral("MEMBER"), Own(nick.left(kMaxApplicationText)),
+                             QString(), QString()});
+    const auto waiting = m_applications.find(g->groupid);
+    if (waiting != m_applications.end()) {
+        for (int i = 0; i < waiting->size(); ++i)
+            if (waiting->at(i).account == account)
+                waiting->removeAt(i--);
+        if (waiting->isEmpty())
+            m_applications.erase(waiting);
+    }
+    // Kept before the caller goes on, as a request's change is before its answer.
+    if (m_store) {
+        const QJsonObject state = State();
+        if (m_store->Put(QStringLiteral("portal"), state))
+            m_kept = state;
+    }
+    return true;
+}
+
+bool PortalServer::MayPost(const Group& group, const QString& account)
+{
+    if (account.isEmpty())
+        return false;
+    if (group.ownerid == account)
+        return true;
+    for (const Member& m : group.members)
+        if (m.id == account &&
+            (m.affiliation == QLatin1String("OWNER") || m.affiliation == QLatin1String("ADMIN")))
+            return true;
+    return false;
 }
 
 HttpPeerAnswer PortalServer::Tree(const Doc& doc, const QMap<QString, QString>& names)
@@ -866,7 +1025,17 @@ QList<PortalServer::Notice> PortalServer::Notices() const
     std::lock_guard<std::mutex> lock(m_lock);
     QList<Notice> copy;
     for (const Notice& n : m_notices)
-        copy.append(Notice{Own(n.account), Own(n.groupids), Own(n.nickname), Own(n.notice), Own(n.ifsms)});
+        copy.append(
+            Notice{Own(n.account), n.seq, Own(n.groupids), Own(n.nickname), Own(n.notice), Own(n.ifsms)});
+    return copy;
+}
+
+QList<PortalServer::Application> PortalServer::Applications(const QString& groupid) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QList<Application> copy;
+    for (const Application& a : m_applications.value(groupid))
+        copy.append(Application{Own(a.account), Own(a.nick), Own(a.reason)});
     return copy;
 }
 

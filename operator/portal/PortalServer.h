@@ -19,9 +19,10 @@
 // to "memberN")}]); number sections
 // from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
 // The handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
-// database, what requests change (password digests, bindings, invitations, tree group members,
-// group notices) is kept there as the document "portal" before the answer goes out, and taken over
-// the configuration's values at the next start.
+// database, what requests change (password digests, bindings, invitations, tree group members and
+// applications) is kept there as the document "portal" before the answer goes out, and taken over
+// the configuration's values at the next start; each group notice is a row of its own
+// ("portal/notice/" and its number), the last kMaxNotices kept.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
@@ -63,7 +64,23 @@ public:
     static constexpr const char* kOtherAccount = "209012012";
     static constexpr const char* kNoSuchGroup = "209020001";
     static constexpr const char* kJoinFailed = "209020004";
+    static constexpr const char* kNoticeNotAllowed = "209021004";
     static constexpr const char* kNoticeAuthFailed = "209021005";
+    static constexpr const char* kNoticeNoGroup = "209021007";
+    static constexpr const char* kNoticeFailed = "209021008";
+    // Bounds of what a notice keeps: its text and the sender's nickname (characters), the groups
+    // it names; and how many notices are kept, the oldest going first.
+    static constexpr int kMaxNoticeText = 1024;
+    static constexpr int kMaxNoticeName = 128;
+    static constexpr int kMaxNoticeGroups = 100;
+    static constexpr int kMaxNotices = 200;
+    // The most characters of an application's reason and nick a join keeps.
+    static constexpr int kMaxApplicationText = 256;
+    // What an account keeps of its own: so many invited numbers (the oldest go first), a mail
+    // address and a password digest of so many characters (longer ones are refused).
+    static constexpr int kMaxInvited = 200;
+    static constexpr int kMaxMailText = 254;
+    static constexpr int kMaxDigestText = 128;
 
     struct Member
     {
@@ -90,20 +107,38 @@ public:
     struct Notice
     {
         QString account;
+        qint64 seq = 0;  // its number, the name of its row
         QStringList groupids;
         QString nickname;
         QString notice;
         QString ifsms;
+    };
+    // A join to a group whose joins need an application ("ifmsisdnset" "0000"), waiting for the
+    // group's owner or an administrator.
+    struct Application
+    {
+        QString account;
+        QString nick;
+        QString reason;
     };
 
     // Told of an account that joined a tree group (called outside the server's lock).
     typedef std::function<void(const QString& groupid, const QString& account, const QString& nick)>
         JoinObserver;
 
+    // Told of an application to a group that takes members by application only, to reach the
+    // group's owner and administrators (called outside the server's lock).
+    typedef std::function<void(const QString& groupid, const Application& application)> ApplyObserver;
+
     explicit PortalServer(CredentialCheck check);
     // Keeps what requests change in the database (none: in memory only); set before Load.
     void SetStore(OperatorStore* store) { m_store = store; }
     void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
+    void SetApplyObserver(ApplyObserver observer) { m_applyObserver = std::move(observer); }
+    // Makes the account a member of the tree group (an application accepted elsewhere), its
+    // application done, and keeps that before it returns; false when there is no such group or
+    // the account is a member already.
+    bool AddTreeMember(const QString& groupid, const QString& account, const QString& nick);
     // Told of each group a notice was taken for, to deliver it (called outside the server's lock).
     typedef std::function<void(const QString& groupid, const QString& account, const QString& notice)>
         NoticeObserver;
@@ -136,6 +171,7 @@ public:
     QStringList Invited(const QString& account) const;
     bool PasswordIs(const QString& account, const QString& password) const;
     QList<Notice> Notices() const;
+    QList<Application> Applications(const QString& groupid) const;
     QStringList MemberIds(const QString& groupid) const;
 
     // Upper-case hex of the SHA-256 of the text's 8-bit (GB18030) bytes, as the client sends it.
@@ -161,9 +197,15 @@ private:
     class Doc;
 
     HttpPeerAnswer Answer(const HttpPeerRequest& request);
-    // The changeable state as one document, and taking it back (under m_lock).
+    // The changeable state as one document, and taking it back (under m_lock); notices are rows
+    // of their own, not in it.
     QJsonObject State() const;
     void TakeState(const QJsonObject& state);
+    // Reads the kept notices from their rows, moving those of an earlier "portal" document
+    // (`legacy`) to rows once (under m_lock).
+    void ReadNotices(const QJsonArray& legacy);
+    // Whether the account may post notices to the group: its owner or an administrator.
+    static bool MayPost(const Group& group, const QString& account);
 
     User* FindUser(const QString& account);
     Group* FindGroup(const QString& groupid, const QString& relationid);
@@ -180,7 +222,8 @@ private:
     QMap<QString, QString> MemberNames() const;
     HttpPeerAnswer RootGroups(const Doc& doc, const QMap<QString, QString>& names);
     HttpPeerAnswer RelationalGroups(const Doc& doc, const QMap<QString, QString>& names);
-    HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid);
+    // A join: *groupid names the group the account joined, or applied to (*applied then true).
+    HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid, bool* applied);
     HttpPeerAnswer NoticeGroups(const QString& user, const Doc& doc, Notice* taken);
     HttpPeerAnswer Tree(const Doc& doc, const QMap<QString, QString>& names);
     HttpPeerAnswer Members(const Doc& doc, bool byPage, const QMap<QString, QString>& names);
@@ -189,14 +232,17 @@ private:
     OperatorStore* m_store = nullptr;
     QJsonObject m_kept;  // the state as the database holds it
     JoinObserver m_joinObserver;
+    ApplyObserver m_applyObserver;
     NoticeObserver m_noticeObserver;
     NameSource m_names;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QList<Group> m_groups;
     QList<Section> m_sections;
-    QList<Notice> m_notices;
-    QMap<QString, QString> m_verifyCodes;  // number -> code
+    QList<Notice> m_notices;  // the kept ones, oldest first
+    qint64 m_nextNotice = 1;
+    QMap<QString, QList<Application>> m_applications;  // group id -> waiting applications
+    QMap<QString, QString> m_verifyCodes;              // number -> code
     QMap<QString, HttpPeerAnswer> m_scripts;
     int m_nextCode = 246810;
     int m_treeStamp = 1;

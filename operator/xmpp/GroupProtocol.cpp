@@ -20,8 +20,17 @@ const char kNsOwner[] = "http://jabber.org/protocol/group#owner";
 const char kNsAdmin[] = "http://jabber.org/protocol/group#admin";
 const char kNsUser[] = "http://jabber.org/protocol/group#user";
 const int kMaxGroupSize = 500;  // the most members a group may have
-// The most characters of a text an inviter writes into an invitation (reason, nick, card).
+// The most characters of a text an inviter writes into an invitation (reason, nick, card), and of
+// a long text the group keeps (description, bulletin, logo, a member's description and logo).
 const int kMaxText = 1024;
+// The most characters of a short text the group keeps: its name, label, kinds and category, a
+// member's nick and receive policy.
+const int kMaxShort = 128;
+// The most groups one account owns: what one user can make the server keep is bounded.
+const int kMaxOwnedGroups = 100;
+// The groups' rows in the operator's database: one document per group under this prefix, and
+// the counters of the group server in the document "groups".
+const char kRowPrefix[] = "groups/";
 const char kNsDisco[] = "http://jabber.org/protocol/disco#info";
 const char kNsData[] = "jabber:x:data";
 const char kConfigForm[] = "http://jabber.org/protocol/group#groupconfig";
@@ -84,16 +93,17 @@ struct ConfigField
 {
     const char* var;
     QString GroupProtocol::Group::*field;
+    int limit;  // the most characters the group keeps of it
 };
 const ConfigField kConfigFields[] = {
-    {"group#groupconfig_groupname", &GroupProtocol::Group::name},
-    {"group#groupconfig_groupdesc", &GroupProtocol::Group::desc},
-    {"group#groupconfig_groupbulletin", &GroupProtocol::Group::bulletin},
-    {"group#groupconfig_groupsort", &GroupProtocol::Group::sort},
-    {"group#groupconfig_grouptype", &GroupProtocol::Group::type},
-    {"group#groupconfig_fixtype", &GroupProtocol::Group::fixtype},
-    {"group#groupconfig_grouplabel", &GroupProtocol::Group::label},
-    {"group#groupconfig_grouplogo", &GroupProtocol::Group::logo},
+    {"group#groupconfig_groupname", &GroupProtocol::Group::name, kMaxShort},
+    {"group#groupconfig_groupdesc", &GroupProtocol::Group::desc, kMaxText},
+    {"group#groupconfig_groupbulletin", &GroupProtocol::Group::bulletin, kMaxText},
+    {"group#groupconfig_groupsort", &GroupProtocol::Group::sort, kMaxShort},
+    {"group#groupconfig_grouptype", &GroupProtocol::Group::type, kMaxShort},
+    {"group#groupconfig_fixtype", &GroupProtocol::Group::fixtype, kMaxShort},
+    {"group#groupconfig_grouplabel", &GroupProtocol::Group::label, kMaxShort},
+    {"group#groupconfig_grouplogo", &GroupProtocol::Group::logo, kMaxText},
 };
 
 // A member's occupant address: the group's address, "/" and the member's user id.
@@ -140,6 +150,7 @@ struct Rule
     const char* grandchild;  // a child the stanza's child must have, null: none
     const char* grandAttr;   // an attribute that grandchild must have, null: none
     GroupProtocol::Handler handler;
+    bool reads = false;  // the handler changes no group: nothing is written after it
 };
 
 }  // namespace
@@ -166,6 +177,58 @@ QSet<QString> StringSet(const QJsonValue& value)
     return out;
 }
 
+// A group as its row keeps it, and back.
+QJsonObject GroupRow(const GroupProtocol::Group& g)
+{
+    QJsonArray members;
+    for (auto it = g.members.cbegin(); it != g.members.cend(); ++it)
+        members.append(QJsonObject{{QStringLiteral("account"), it.key()},
+                                   {QStringLiteral("affiliation"), it->affiliation},
+                                   {QStringLiteral("nick"), it->nick},
+                                   {QStringLiteral("describe"), it->describe},
+                                   {QStringLiteral("logo"), it->logo},
+                                   {QStringLiteral("policy"), it->policy}});
+    return QJsonObject{{QStringLiteral("jid"), g.jid},
+                       {QStringLiteral("name"), g.name},
+                       {QStringLiteral("desc"), g.desc},
+                       {QStringLiteral("bulletin"), g.bulletin},
+                       {QStringLiteral("label"), g.label},
+                       {QStringLiteral("logo"), g.logo},
+                       {QStringLiteral("type"), g.type},
+                       {QStringLiteral("fixtype"), g.fixtype},
+                       {QStringLiteral("sort"), g.sort},
+                       {QStringLiteral("members"), members},
+                       {QStringLiteral("invited"), Strings(g.invited)},
+                       {QStringLiteral("applicants"), Strings(g.applicants)}};
+}
+
+GroupProtocol::Group GroupOfRow(const QJsonObject& o)
+{
+    GroupProtocol::Group g;
+    g.jid = o.value(QStringLiteral("jid")).toString();
+    g.name = o.value(QStringLiteral("name")).toString();
+    g.desc = o.value(QStringLiteral("desc")).toString();
+    g.bulletin = o.value(QStringLiteral("bulletin")).toString();
+    g.label = o.value(QStringLiteral("label")).toString();
+    g.logo = o.value(QStringLiteral("logo")).toString();
+    g.type = o.value(QStringLiteral("type")).toString();
+    g.fixtype = o.value(QStringLiteral("fixtype")).toString();
+    g.sort = o.value(QStringLiteral("sort")).toString();
+    for (const QJsonValue& mv : o.value(QStringLiteral("members")).toArray()) {
+        const QJsonObject m = mv.toObject();
+        GroupProtocol::Member member;
+        member.affiliation = m.value(QStringLiteral("affiliation")).toString();
+        member.nick = m.value(QStringLiteral("nick")).toString();
+        member.describe = m.value(QStringLiteral("describe")).toString();
+        member.logo = m.value(QStringLiteral("logo")).toString();
+        member.policy = m.value(QStringLiteral("policy")).toString();
+        g.members.insert(m.value(QStringLiteral("account")).toString(), member);
+    }
+    g.invited = StringSet(o.value(QStringLiteral("invited")));
+    g.applicants = StringSet(o.value(QStringLiteral("applicants")));
+    return g;
+}
+
 }  // namespace
 
 void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
@@ -183,42 +246,44 @@ void GroupProtocol::Open(OperatorStore* store, const QString& legacyFile, const 
     m_store = store;
     m_seeds = seeds;
     store->TakeOver(QStringLiteral("groups"), legacyFile);
-    Read(store->Get(QStringLiteral("groups")));
+    const QJsonObject root = store->Get(QStringLiteral("groups"));
+    if (root.contains(QStringLiteral("groups"))) {
+        // An earlier data folder kept every group in this one document: each group moves to a row
+        // of its own, once, in one change with the counters left behind.
+        QList<QPair<QString, QJsonObject>> puts;
+        for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
+            const QString jid = value.toObject().value(QStringLiteral("jid")).toString();
+            if (!jid.isEmpty())
+                puts.append(qMakePair(kRowPrefix + jid, value.toObject()));
+        }
+        QJsonObject counters = root;
+        counters.remove(QStringLiteral("groups"));
+        puts.append(qMakePair(QStringLiteral("groups"), counters));
+        if (!store->Write(puts, QStringList())) {
+            // The database refused the move: the groups serve from the old document, and the move
+            // is tried again at the next start.
+            Read(root);
+            Seed();
+            return;
+        }
+    }
+    Read(root);
+    for (const QString& name : store->Names(QLatin1String(kRowPrefix))) {
+        const Group g = GroupOfRow(store->Get(name));
+        if (!g.jid.isEmpty())
+            m_groups.insert(g.jid, g);
+    }
     Seed();
 }
 
 void GroupProtocol::Read(const QJsonObject& root)
 {
-    {
-        m_nextGroup = qMax(1, root.value(QStringLiteral("next")).toInt(1));
-        m_seeded = StringSet(root.value(QStringLiteral("seeded")));
-        for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
-            const QJsonObject o = value.toObject();
-            Group g;
-            g.jid = o.value(QStringLiteral("jid")).toString();
-            g.name = o.value(QStringLiteral("name")).toString();
-            g.desc = o.value(QStringLiteral("desc")).toString();
-            g.bulletin = o.value(QStringLiteral("bulletin")).toString();
-            g.label = o.value(QStringLiteral("label")).toString();
-            g.logo = o.value(QStringLiteral("logo")).toString();
-            g.type = o.value(QStringLiteral("type")).toString();
-            g.fixtype = o.value(QStringLiteral("fixtype")).toString();
-            g.sort = o.value(QStringLiteral("sort")).toString();
-            for (const QJsonValue& mv : o.value(QStringLiteral("members")).toArray()) {
-                const QJsonObject m = mv.toObject();
-                Member member;
-                member.affiliation = m.value(QStringLiteral("affiliation")).toString();
-                member.nick = m.value(QStringLiteral("nick")).toString();
-                member.describe = m.value(QStringLiteral("describe")).toString();
-                member.logo = m.value(QStringLiteral("logo")).toString();
-                member.policy = m.value(QStringLiteral("policy")).toString();
-                g.members.insert(m.value(QStringLiteral("account")).toString(), member);
-            }
-            g.invited = StringSet(o.value(QStringLiteral("invited")));
-            g.applicants = StringSet(o.value(QStringLiteral("applicants")));
-            if (!g.jid.isEmpty())
-                m_groups.insert(g.jid, g);
-        }
+    m_nextGroup = qMax(1, root.value(QStringLiteral("next")).toInt(1));
+    m_seeded = StringSet(root.value(QStringLiteral("seeded")));
+    for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
+        const Group g = GroupOfRow(value.toObject());
+        if (!g.jid.isEmpty())
+            m_groups.insert(g.jid, g);
     }
 }
 
@@ -227,6 +292,7 @@ void GroupProtocol::Seed()
     if (m_domain.isEmpty() || m_seeds.isEmpty())
         return;
     const auto account = [this](const QString& name) { return AccountJid(name, m_domain); };
+    QStringList made;
     for (const QJsonValue& value : qAsConst(m_seeds)) {
         const QJsonObject o = value.toObject();
         const QString id = o.value(QStringLiteral("id")).toString().toLower();
@@ -269,9 +335,10 @@ void GroupProtocol::Seed()
             add(who, QStringLiteral("Member %1").arg(i));
         }
         m_groups.insert(jid, g);
+        made << jid;
     }
     m_seeds = QJsonArray();
-    Save();
+    Keep(made, !made.isEmpty());
 }
 
 bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
@@ -287,9 +354,30 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
         it->members.contains(who))
         return false;
     m_server = &server;
-    Join(*it, who, QStringLiteral("member"), nick);
+    Join(*it, who, QStringLiteral("member"), nick.left(kMaxShort));
     m_server = nullptr;
-    Save();
+    Keep({it->jid}, false);
+    return true;
+}
+
+bool GroupProtocol::AddApplicant(XmppServerContext& server, const QString& groupId, const QString& account,
+                                 const QString& nick, const QString& reason)
+{
+    if (m_domain.isEmpty()) {
+        m_domain = "group." + server.Domain().toLower();
+        Seed();
+    }
+    const QString who = AccountJid(account, m_domain);
+    const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
+    if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
+        it->members.contains(who))
+        return false;
+    it->applicants.insert(who);
+    m_server = &server;
+    TellManagers(*it, "<apply" + Attr("from", who) + ">" + TextElement("reason", reason.left(kMaxText)) +
+                          TextElement("nick", nick.left(kMaxShort)) + "</apply>");
+    m_server = nullptr;
+    Keep({it->jid}, false);
     return true;
 }
 
@@ -303,7 +391,10 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (it == m_groups.end() || account.isEmpty() || account.contains(QLatin1Char('/')))
         return false;
+    // Only a member speaks in a group, a notice too: who the portal let post it must be one here.
     const QString who = AccountJid(account, m_domain);
+    if (!it->members.contains(who))
+        return false;
     const QByteArray from = Attr("from", Occupant(it->jid, account));
     const QByteArray id = Attr("id", QStringLiteral("notice-%1").arg(QDateTime::currentMSecsSinceEpoch()));
     m_server = &server;
@@ -318,40 +409,36 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
     return true;
 }
 
-void GroupProtocol::Save() const
+void GroupProtocol::Keep(const QStringList& jids, bool counters) const
 {
-    if (m_file.isEmpty() && !m_store)
+    if (m_store) {
+        // Each group is a row of its own: a change writes the rows it touched, nothing of the others.
+        QList<QPair<QString, QJsonObject>> puts;
+        QStringList removes;
+        for (const QString& jid : jids) {
+            const auto it = m_groups.constFind(jid);
+            if (it == m_groups.constEnd())
+                removes << kRowPrefix + jid;
+            else
+                puts.append(qMakePair(kRowPrefix + jid, GroupRow(*it)));
+        }
+        if (counters)
+            puts.append(qMakePair(QStringLiteral("groups"),
+                                  QJsonObject{{QStringLiteral("next"), m_nextGroup},
+                                              {QStringLiteral("seeded"), Strings(m_seeded)}}));
+        if (!puts.isEmpty() || !removes.isEmpty())
+            m_store->Write(puts, removes);
         return;
-    QJsonArray groups;
-    for (const Group& g : m_groups) {
-        QJsonArray members;
-        for (auto it = g.members.cbegin(); it != g.members.cend(); ++it)
-            members.append(QJsonObject{{QStringLiteral("account"), it.key()},
-                                       {QStringLiteral("affiliation"), it->affiliation},
-                                       {QStringLiteral("nick"), it->nick},
-                                       {QStringLiteral("describe"), it->describe},
-                                       {QStringLiteral("logo"), it->logo},
-                                       {QStringLiteral("policy"), it->policy}});
-        groups.append(QJsonObject{{QStringLiteral("jid"), g.jid},
-                                  {QStringLiteral("name"), g.name},
-                                  {QStringLiteral("desc"), g.desc},
-                                  {QStringLiteral("bulletin"), g.bulletin},
-                                  {QStringLiteral("label"), g.label},
-                                  {QStringLiteral("logo"), g.logo},
-                                  {QStringLiteral("type"), g.type},
-                                  {QStringLiteral("fixtype"), g.fixtype},
-                                  {QStringLiteral("sort"), g.sort},
-                                  {QStringLiteral("members"), members},
-                                  {QStringLiteral("invited"), Strings(g.invited)},
-                                  {QStringLiteral("applicants"), Strings(g.applicants)}});
     }
+    if (m_file.isEmpty())
+        return;
+    // Without the database the groups are one file, written again as a whole.
+    QJsonArray groups;
+    for (const Group& g : m_groups)
+        groups.append(GroupRow(g));
     const QJsonObject root{{QStringLiteral("next"), m_nextGroup},
                            {QStringLiteral("seeded"), Strings(m_seeded)},
                            {QStringLiteral("groups"), groups}};
-    if (m_store) {
-        m_store->Put(QStringLiteral("groups"), root);
-        return;
-    }
     QSaveFile out(m_file);
     if (!out.open(QIODevice::WriteOnly))
         return;
@@ -371,15 +458,15 @@ bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNo
 {
 #define GP(h) &GroupProtocol::h
     static const Rule kRules[] = {
-        {"iq", "get", "query", kNsDisco, nullptr, nullptr, nullptr, GP(Disco)},
-        {"iq", "get", "query", kNsOwner, nullptr, nullptr, nullptr, GP(GetConfig)},
+        {"iq", "get", "query", kNsDisco, nullptr, nullptr, nullptr, GP(Disco), true},
+        {"iq", "get", "query", kNsOwner, nullptr, nullptr, nullptr, GP(GetConfig), true},
         {"iq", "set", "query", kNsOwner, nullptr, "x", nullptr, GP(SubmitConfig)},
         {"iq", "set", "query", kNsOwner, nullptr, "item", nullptr, GP(Grant)},
         {"iq", "set", "query", kNsOwner, nullptr, nullptr, nullptr, GP(Destroy)},
-        {"iq", "get", "query", kNsItems, "search", nullptr, nullptr, GP(Search)},
-        {"iq", "get", "query", kNsItems, "member", nullptr, nullptr, GP(Members)},
-        {"iq", "get", "query", kNsItems, "group", nullptr, nullptr, GP(List)},
-        {"iq", "get", "query", kNsItems, "presence", nullptr, nullptr, GP(MembersPresence)},
+        {"iq", "get", "query", kNsItems, "search", nullptr, nullptr, GP(Search), true},
+        {"iq", "get", "query", kNsItems, "member", nullptr, nullptr, GP(Members), true},
+        {"iq", "get", "query", kNsItems, "group", nullptr, nullptr, GP(List), true},
+        {"iq", "get", "query", kNsItems, "presence", nullptr, nullptr, GP(MembersPresence), true},
         {"iq", "set", "query", kNsUser, nullptr, nullptr, nullptr, GP(MemberDesc)},
         {"iq", "set", "query", kNsAdmin, nullptr, "item", "memberjid", GP(Kick)},
         {"iq", "set", "query", kNsAdmin, nullptr, "item", "jid", GP(ApplyAccept)},
@@ -391,10 +478,10 @@ bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNo
         {"message", "", "x", kNsUser, nullptr, "invite", nullptr, GP(Invite)},
         {"message", "", "x", kNsUser, nullptr, "apply", nullptr, GP(InviteAccept)},
         {"message", "", "x", kNsUser, nullptr, "decline", nullptr, GP(InviteDecline)},
-        {"message", "im-gp-public", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-        {"message", "im-gp-private", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-        {"message", "im-gp-locshare", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-        {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-public", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message), true},
+        {"message", "im-gp-private", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message), true},
+        {"message", "im-gp-locshare", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message), true},
+        {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message), true},
     };
 #undef GP
     if (m_domain.isEmpty()) {
@@ -436,8 +523,20 @@ bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNo
             }
         }
         r.child = child;
+        if (rule.reads) {
+            (this->*rule.handler)(r);
+            return true;
+        }
+        // A handler changes the group the request names (a creation: the new one, which it names
+        // in r.to); its row is written when it changed, and the counters when a group was made.
+        const auto before = m_groups.constFind(r.to);
+        const QJsonObject was = before == m_groups.constEnd() ? QJsonObject() : GroupRow(*before);
+        const int next = m_nextGroup;
         (this->*rule.handler)(r);
-        Save();
+        const auto after = m_groups.constFind(r.to);
+        const QJsonObject is = after == m_groups.constEnd() ? QJsonObject() : GroupRow(*after);
+        if (is != was || next != m_nextGroup)
+            Keep(is != was ? QStringList{r.to} : QStringList(), next != m_nextGroup);
         return true;
     }
     if (r.kind == QLatin1String("iq"))
@@ -522,6 +621,25 @@ GroupProtocol::Group* GroupProtocol::Find(Request& r, bool mustBeMember, bool mu
     return &*it;
 }
 
+bool GroupProtocol::WithinBounds(const Group& group)
+{
+    for (const ConfigField& field : kConfigFields)
+        if ((group.*field.field).size() > field.limit)
+            return false;
+    return true;
+}
+
+int GroupProtocol::OwnedBy(const QString& account) const
+{
+    int owned = 0;
+    for (const Group& group : m_groups) {
+        const auto member = group.members.constFind(account);
+        if (member != group.members.constEnd() && member->affiliation == QLatin1String("owner"))
+            ++owned;
+    }
+    return owned;
+}
+
 GroupProtocol::Member GroupProtocol::Shown(const QString& account, const Member& member) const
 {
     if (!member.nick.isEmpty())
@@ -545,6 +663,8 @@ void GroupProtocol::Join(Group& group, const QString& account, const QString& af
     group.members.insert(account, member);
     group.invited.remove(account);
     group.applicants.remove(account);
+    if (m_joins && group.fixtype == QLatin1String("tree_preassign"))
+        m_joins(IdOf(group.jid), account.section(QLatin1Char('@'), 0, 0), member.nick);
     const QByteArray item = ItemOf(account, Shown(account, member));
     // The new member's own copy also names the group, its kind and name, as the creation answer does.
     QByteArray own = ItemOf(account, Shown(account, member), TextElement("groupname", group.name));
@@ -578,7 +698,6 @@ void GroupProtocol::Create(Request& r)
         return;
     }
     Group group;
-    group.jid = QStringLiteral("g%1@%2").arg(m_nextGroup++).arg(m_domain);
     group.name = name;
     group.desc = ChildText(apply, "groupdesc");
     group.label = ChildText(apply, "grouplabel");
@@ -588,9 +707,16 @@ void GroupProtocol::Create(Request& r)
     Member owner;
     owner.affiliation = QStringLiteral("owner");
     owner.nick = ChildText(apply, "groupnick");
+    // A group keeps its texts within bounds, and an account owns so many groups at most.
+    if (!WithinBounds(group) || owner.nick.size() > kMaxShort || OwnedBy(r.account) >= kMaxOwnedGroups) {
+        Error(r, "406", "modify", "not-acceptable");
+        return;
+    }
+    group.jid = QStringLiteral("g%1@%2").arg(m_nextGroup++).arg(m_domain);
     group.members.insert(r.account, owner);
     const QString jid = group.jid;
     m_groups.insert(jid, group);
+    r.to = jid;
     // The creator's entry also describes the new group; the two status codes say "created".
     QByteArray created = TextElement("groupname", name);
     if (!group.desc.isEmpty())
@@ -606,7 +732,6 @@ void GroupProtocol::Create(Request& r)
                  Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + item +
                  "<status code=\"110\"/><status code=\"201\"/></x></presence>");
     if (const XmlNode* invite = r.child->FirstChild(QStringLiteral("invite"))) {
-        r.to = jid;
         Request inner = r;
         std::unique_ptr<XmlNode> x(new XmlNode);
         x->name = QStringLiteral("x");
@@ -712,7 +837,8 @@ void GroupProtocol::InviteAccept(Request& r)
         Error(r, "403", "auth", "forbidden");
         return;
     }
-    Join(*it, r.account, QString(), ChildText(r.child->FirstChild(QStringLiteral("apply")), "groupnick"));
+    Join(*it, r.account, QString(),
+         ChildText(r.child->FirstChild(QStringLiteral("apply")), "groupnick").left(kMaxShort));
 }
 
 void GroupProtocol::InviteDecline(Request& r)
@@ -732,6 +858,18 @@ void GroupProtocol::InviteDecline(Request& r)
             true);
 }
 
+void GroupProtocol::TellManagers(const Group& group, const QByteArray& apply)
+{
+    for (auto m = group.members.begin(); m != group.members.end(); ++m) {
+        if (m->affiliation == QLatin1String("member"))
+            continue;
+        Deliver(m.key(),
+                "<message type=\"gp-apply\"" + Attr("from", group.jid) + Attr("to", m.key()) +
+                    "><x xmlns=\"" + kNsUser + "\">" + apply + "</x></message>",
+                true);
+    }
+}
+
 void GroupProtocol::Apply(Request& r)
 {
     if (ScriptedError(r, "apply"))
@@ -748,15 +886,7 @@ void GroupProtocol::Apply(Request& r)
     it->applicants.insert(r.account);
     std::unique_ptr<XmlNode> apply = r.child->FirstChild(QStringLiteral("apply"))->Clone();
     apply->SetAttr(QStringLiteral("from"), r.account);
-    const QByteArray inner = apply->Print();
-    for (auto m = it->members.begin(); m != it->members.end(); ++m) {
-        if (m->affiliation == QLatin1String("member"))
-            continue;
-        Deliver(m.key(),
-                "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) + "><x xmlns=\"" +
-                    kNsUser + "\">" + inner + "</x></message>",
-                true);
-    }
+    TellManagers(*it, apply->Print());
     Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) +
                  "/>");
 }
@@ -1009,6 +1139,11 @@ void GroupProtocol::Grant(Request& r)
         Error(r, "400", "modify", "bad-request");
         return;
     }
+    // The new owner owns no more groups than one could make.
+    if (handOver && OwnedBy(member) >= kMaxOwnedGroups) {
+        Error(r, "406", "modify", "not-acceptable");
+        return;
+    }
     group->members[member].affiliation = affiliation;
     IqResult(r, QByteArray());
     const QString jid = group->jid;
@@ -1066,6 +1201,17 @@ void GroupProtocol::SubmitConfig(Request& r)
     if (!group)
         return;
     const XmlNode* form = r.child->FirstChild(QStringLiteral("x"));
+    // A form with a text past its bound changes nothing.
+    for (const auto& field : form->children) {
+        if (field->IsText() || field->LocalName() != QLatin1String("field"))
+            continue;
+        for (const ConfigField& known : kConfigFields)
+            if (field->Attr(QStringLiteral("var")) == QLatin1String(known.var) &&
+                ChildText(field.get(), "value").size() > known.limit) {
+                Error(r, "406", "modify", "not-acceptable");
+                return;
+            }
+    }
     // The pushed form names its type first, as every configuration form does.
     QByteArray changed =
         "<field var=\"FORM_TYPE\" type=\"hidden\"><value>" + QByteArray(kConfigForm) + "</value></field>";
@@ -1100,6 +1246,10 @@ void GroupProtocol::Nick(Request& r)
     if (!group)
         return;
     const QString nick = r.child->Text();
+    if (nick.size() > kMaxShort) {
+        Error(r, "406", "modify", "not-acceptable");
+        return;
+    }
     QString target = MemberAccount(ChildText(&r.stanza, "memberjid").toLower(), group->jid, m_domain);
     if (target.isEmpty())
         target = r.account;
@@ -1133,6 +1283,12 @@ void GroupProtocol::MemberDesc(Request& r)
     if (!group)
         return;
     const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    if (item && (item->Attr(QStringLiteral("logo")).size() > kMaxText ||
+                 ChildText(item, "describe").size() > kMaxText ||
+                 item->Attr(QStringLiteral("pcpolicy")).size() > kMaxShort)) {
+        Error(r, "406", "modify", "not-acceptable");
+        return;
+    }
     Member& member = group->members[r.account];
     if (item) {
         if (!item->Attr(QStringLiteral("logo")).isEmpty())

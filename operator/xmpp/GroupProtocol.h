@@ -58,7 +58,7 @@ public:
 
     const QMap<QString, Group>& Groups() const { return m_groups; }
 
-    // Keeps the groups in `file` (read now when it is there, written again after every request)
+    // Keeps the groups in `file` (read now when it is there, written again after every change)
     // and adds each group of `seeds` that is not kept yet: {"id", "name", "type" ("open", "close"
     // or another fixed type), "desc", "label" and "sort" (the category's number as text), "owner"
     // (an account name or bare JID), "members" (the same) and
@@ -69,8 +69,10 @@ public:
     // A seed is made once per file. Seeds need the group domain: given to the constructor, else
     // they wait for the first stanza.
     void Open(const QString& file, const QJsonArray& seeds);
-    // The same with the groups kept as the document "groups" of the operator's database; a groups
-    // file of an earlier data folder (`legacyFile`) is taken over when the database has none.
+    // The same with the groups kept in the operator's database, each group as a row of its own
+    // ("groups/" and its address, written when a request changed it) and the counters as the
+    // document "groups"; a groups file of an earlier data folder (`legacyFile`) is taken over when
+    // the database has none, and the groups of an earlier single document move to their rows once.
     void Open(OperatorStore* store, const QString& legacyFile, const QJsonArray& seeds);
 
     // Error answers the server gives instead of handling a request, for tests: each entry
@@ -84,6 +86,18 @@ public:
     // portal changes. Runs on the server's thread (XmppServer::RunWithContext).
     bool AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
                    const QString& nick);
+    // Takes an application of the account to the group with the id, made at the portal (a group
+    // that takes members by application only): its owner and administrators get it as they get
+    // an application to any group, and accept or decline it here. False when there is no such
+    // group or the account is in it already. Runs on the server's thread.
+    bool AddApplicant(XmppServerContext& server, const QString& groupId, const QString& account,
+                      const QString& nick, const QString& reason);
+    // Told of each account (its user id) that became a member of an enterprise group (one of the
+    // portal's tree), with the group's id and the member's nick: the portal's tree follows. Called
+    // on the server's thread.
+    typedef std::function<void(const QString& groupId, const QString& userId, const QString& nick)>
+        JoinObserver;
+    void SetJoinObserver(JoinObserver observer) { m_joins = std::move(observer); }
     // Sends a notice of the portal to every member of the group with the id, the sender too, as a
     // "headline" message from the sender's occupant address (kept for members who are offline);
     // false when there is no such group. Runs on the server's thread.
@@ -139,13 +153,26 @@ private:
                    const std::function<QByteArray(const QString&)>& make, bool keep,
                    const QString& sender = QString());
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
+    // Sends an application (the "apply" element, naming the applicant) to the group's owner and
+    // administrators.
+    void TellManagers(const Group& group, const QByteArray& apply);
     // The member as it goes out: its nick, else the account's profile name, else its user id.
     Member Shown(const QString& account, const Member& member) const;
     // The group id of a group address (the part before "@").
     static QString IdOf(const QString& jid) { return jid.section(QLatin1Char('@'), 0, 0); }
 
+    // Whether every text of the group is within the bounds the group keeps.
+    static bool WithinBounds(const Group& group);
+    // How many groups the account owns.
+    int OwnedBy(const QString& account) const;
+
     void Seed();
-    void Save() const;
+    // Writes the rows of the groups with these addresses (a group no longer there: its row goes),
+    // and the counters (the next group's number, the seeds made) with `counters`, in one change.
+    // Without the database, the groups file is written again whole.
+    void Keep(const QStringList& jids, bool counters) const;
+    // Takes the counters and the groups of a document that holds them all (an earlier data
+    // folder's, or the groups file).
     void Read(const QJsonObject& root);
 
     QString m_domain;
@@ -158,6 +185,7 @@ private:
     int m_nextGroup = 1;
     QJsonArray m_errors;
     NameSource m_names;
+    JoinObserver m_joins;
 };
 
 }  // namespace mirelpeers

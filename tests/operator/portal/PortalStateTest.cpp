@@ -103,3 +103,46 @@ TEST(PortalNames, TheTreeNamesMemberAccountsAsTheirAddressBookDoesNow)
     EXPECT_TRUE(body.contains("<ownernick>Alice Z</ownernick>")) << body.constData();
     EXPECT_TRUE(body.contains("<adminnick>Bob</adminnick>")) << body.constData();
 }
+
+// What an account keeps of its own on the portal is bounded: each invited number once and the
+// last 200, a mail address and a new password digest up to their lengths (one past is refused).
+TEST(PortalState, WhatAnAccountKeepsOfItsOwnIsBounded)
+{
+    mirelpeers::PortalServer portal(
+        [](const QString& user, const QString& token) { return user == "alice" && token == "token"; });
+    portal.Load(QJsonDocument::fromJson(kConfig).object());
+    const auto code = [](const mirelpeers::HttpPeerAnswer& answer) {
+        const int from = answer.body.indexOf("<retCode>") + 9;
+        return answer.body.mid(from, answer.body.indexOf("</retCode>") - from);
+    };
+    QByteArray numbers;
+    for (int i = 0; i < 250; ++i)
+        numbers += "139" + QByteArray::number(10000000 + i) + ",";
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(code(Post(portal, "inviteUserServlet",
+                            "<root><account>alice</account><destUser>" + numbers + "</destUser></root>")),
+                  "0");
+    const QStringList invited = portal.Invited("alice");
+    EXPECT_EQ(invited.size(), mirelpeers::PortalServer::kMaxInvited);
+    EXPECT_EQ(invited.first(), "13910000050");
+    EXPECT_EQ(invited.last(), "13910000249");
+
+    const auto mail = [&](int length) {
+        return code(Post(portal, "getBindEmailLinkServlet",
+                         "<root><account>alice</account><displayName>A</displayName><emailAddr>" +
+                             QByteArray(length - 9, 'm') + "@mail.net</emailAddr></root>"));
+    };
+    EXPECT_EQ(mail(mirelpeers::PortalServer::kMaxMailText), "0");
+    EXPECT_EQ(mail(mirelpeers::PortalServer::kMaxMailText + 1), mirelpeers::PortalServer::kBadRequest);
+    EXPECT_EQ(portal.PendingEmail("alice").size(), mirelpeers::PortalServer::kMaxMailText);
+
+    const auto password = [&](const QString& old, int length) {
+        return code(Post(portal, "modifyPasswordServlet",
+                         "<root><account>alice</account><oldPasswd>" + old.toLatin1() +
+                             "</oldPasswd><newPasswd>" + QByteArray(length, 'D') + "</newPasswd></root>"));
+    };
+    const QString digest = mirelpeers::PortalServer::Digest("a");
+    EXPECT_EQ(password(digest, mirelpeers::PortalServer::kMaxDigestText + 1),
+              mirelpeers::PortalServer::kBadRequest);
+    EXPECT_EQ(password(digest, mirelpeers::PortalServer::kMaxDigestText), "0");
+}

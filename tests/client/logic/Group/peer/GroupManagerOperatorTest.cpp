@@ -130,18 +130,14 @@ TEST_F(GroupManagerOperatorTest, ListMembersPresenceRestartAndDissolution)
 
     // The small group is dissolved on the server while nobody is logged in.
     ASSERT_TRUE(op->Stop());
-    // The groups are kept in the operator's database.
+    // The groups are kept in the operator's database, each as a row of its own.
     mirelpeers::OperatorStore kept;
     QString error;
     ASSERT_TRUE(kept.Open(Data() + "/operator.db", &error)) << error.toStdString();
-    QJsonObject root = kept.Get(QStringLiteral("groups"));
-    QJsonArray groups;
-    for (const QJsonValue& g : root.value(QStringLiteral("groups")).toArray())
-        if (g.toObject().value(QStringLiteral("jid")).toString() != QLatin1String("gone@group.mirel.test"))
-            groups.append(g);
-    ASSERT_EQ(groups.size(), 1);
-    root.insert(QStringLiteral("groups"), groups);
-    ASSERT_TRUE(kept.Put(QStringLiteral("groups"), root));
+    ASSERT_EQ(kept.Names(QStringLiteral("groups/")),
+              (QStringList{QStringLiteral("groups/big@group.mirel.test"),
+                           QStringLiteral("groups/gone@group.mirel.test")}));
+    ASSERT_TRUE(kept.Remove(QStringLiteral("groups/gone@group.mirel.test")));
     StartOperator();
 
     // Alice owned it: it goes from her store with its message. Bob was a member: his row stays,
