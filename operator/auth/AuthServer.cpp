@@ -275,18 +275,22 @@ HttpPeerAnswer AuthServer::Login(const HttpPeerRequest& request)
         return answer;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    const AuthAccount* account = Lookup(fields.value(QStringLiteral("user")));
-    if (!account) {
-        answer.body = PlainAuthAnswer(kUnknownAccount, QStringLiteral("unknown account"));
+    const QString user = fields.value(QStringLiteral("user"));
+    const AuthAccount* account = Lookup(user);
+    // A refusal of what a guesser tries waits longer the more of them came for the account or from
+    // the address.
+    auto refuse = [&](int code, const QString& desc) {
+        answer.body = PlainAuthAnswer(code, desc);
+        answer.delayMs = static_cast<int>(m_throttle.Failed(account ? account->account : user, request.peer));
         return answer;
-    }
+    };
+    if (!account)
+        return refuse(kUnknownAccount, QStringLiteral("unknown account"));
     const QString random = fields.value(QStringLiteral("random"));
     const QByteArray expected =
         Sha256Hex(account->account + QString::fromLatin1(Sha256Hex(account->password)) + random);
-    if (random.isEmpty() || fields.value(QStringLiteral("secinfo")).toLatin1() != expected) {
-        answer.body = PlainAuthAnswer(kWrongPassword, QStringLiteral("wrong password"));
-        return answer;
-    }
+    if (random.isEmpty() || fields.value(QStringLiteral("secinfo")).toLatin1() != expected)
+        return refuse(kWrongPassword, QStringLiteral("wrong password"));
     if (account->needsVerifyCode) {
         const QString code = fields.value(QStringLiteral("vcStr"));
         const QString pending = m_verifyCodes.value(account->account);
@@ -294,12 +298,11 @@ HttpPeerAnswer AuthServer::Login(const HttpPeerRequest& request)
             answer.body = PlainAuthAnswer(kVerifyCodeNeeded, QStringLiteral("verification code needed"));
             return answer;
         }
-        if (pending.isEmpty() || code != pending) {
-            answer.body = PlainAuthAnswer(kVerifyCodeWrong, QStringLiteral("verification code wrong"));
-            return answer;
-        }
+        if (pending.isEmpty() || code != pending)
+            return refuse(kVerifyCodeWrong, QStringLiteral("verification code wrong"));
         m_verifyCodes.remove(account->account);
     }
+    m_throttle.Succeeded(account->account);
     const QString token = IssueToken(*account);
     QByteArray doc = "<root><return>0</return><desc>success</desc><loginfirsttime>0</loginfirsttime>";
     doc += "<userid>" + Escape(account->sysId).toUtf8() + "</userid>";

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
+#include "operator/common/LoginThrottle.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
@@ -106,6 +107,7 @@ private:
     OperatorStore* m_store = nullptr;
     QMap<QString, QString> m_verifyCodes;
     int m_lifetime = 3600;
+    LoginThrottle m_throttle;
 };
 
 // A plain answer document <root><return>code</return><desc>text</desc></root>.

@@ -3,6 +3,8 @@
 #include "operator/common/ListenerThread.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpSocket>
 
 namespace mirelpeers {
 
@@ -25,6 +27,7 @@ HttpPeerRequest Deep(const HttpPeerRequest& request)
     for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
         copy.headers.insert(Deep(it.key()), Deep(it.value()));
     copy.body = Deep(request.body);
+    copy.peer = QString(request.peer.constData(), request.peer.size());
     return copy;
 }
 
@@ -69,10 +72,19 @@ protected:
         for (const auto& header : read.headers)
             request.headers.insert(header.first.toLower(), header.second);
         request.body = read.body;
+        request.peer = connection->Socket()->peerAddress().toString();
         m_owner->Record(request);
         const HttpPeerAnswer answer = m_handler(request);
         if (answer.hold) {
             m_held.append(qMakePair(QPointer<HttpConnection>(connection), answer));
+            return;
+        }
+        if (answer.delayMs > 0) {
+            QPointer<HttpConnection> waiting(connection);
+            QTimer::singleShot(answer.delayMs, this, [this, waiting, answer] {
+                if (waiting)
+                    Write(waiting, answer);
+            });
             return;
         }
         Write(connection, answer);

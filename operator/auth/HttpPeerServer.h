@@ -40,6 +40,7 @@ struct HttpPeerRequest
     QByteArray path;                       // path of the target, without query
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    QString peer;  // the address it came from
 };
 
 struct HttpPeerAnswer
@@ -49,6 +50,7 @@ struct HttpPeerAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool hold = false;  // kept until ReleaseHeld()
+    int delayMs = 0;    // written this long after the request (the connection reads nothing meanwhile)
     // When set, written as the whole answer in place of the status line, headers and body above
     // (answers a well-behaved server would not give: no length, a body cut short).
     QByteArray raw;

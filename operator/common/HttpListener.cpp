@@ -11,6 +11,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace mirelpeers {
 
 namespace {
@@ -38,6 +40,7 @@ HttpConnection::HttpConnection(HttpListener* listener, QTcpSocket* socket, int n
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kChunk);
     m_lastActive = listener->m_clock.elapsed();
+    m_requestStart = m_lastActive;
     m_timer.setSingleShot(true);
     m_timer.setInterval(listener->Limits().idleMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimeout(); });
@@ -106,7 +109,14 @@ void HttpConnection::OnRead()
                 continue;
         }
         if (m_reader.HeadDone() && m_reader.Request().bodyBytes > bodyBefore) {
-            m_timer.start(m_listener->Limits().idleMs);  // the body moves
+            // The body moves: the idle time starts again, within the request's whole deadline.
+            const qint64 left = DeadlineLeft();
+            if (left <= 0 && !m_reader.Complete()) {
+                Refuse(408);
+                return;
+            }
+            m_timer.start(
+                static_cast<int>(std::max<qint64>(1, std::min<qint64>(m_listener->Limits().idleMs, left))));
             m_listener->OnBody(this);
             if (m_gone || m_closing || m_waiting)
                 continue;
@@ -140,6 +150,14 @@ void HttpConnection::OnTimeout()
         Refuse(408);
     else
         Abort();
+}
+
+qint64 HttpConnection::DeadlineLeft() const
+{
+    const HttpLimits& limits = m_listener->Limits();
+    const qint64 rate = std::max<qint64>(1, limits.minBodyRate);
+    const qint64 allowed = limits.idleMs + m_reader.Request().bodyBytes * 1000 / rate;
+    return allowed - (m_listener->m_clock.elapsed() - m_requestStart);
 }
 
 void HttpConnection::Refuse(int status)
@@ -181,6 +199,7 @@ void HttpConnection::Answer(int status, const QByteArray& contentType, const QBy
     m_waiting = false;
     m_reader.Reset();
     m_fresh = !m_in.isEmpty();
+    m_requestStart = m_listener->m_clock.elapsed();
     m_timer.start(m_listener->Limits().idleMs);
     // A request that came while this one was answered.
     QMetaObject::invokeMethod(

@@ -6,8 +6,11 @@
 //   request that is not HTTP with 400, each answer closing the connection;
 // - a connection must bring a whole head (its TLS handshake included) within `idleMs` of its start
 //   or of its previous answer, and a body must not stand still longer than that; past it the
-//   connection is closed (an unfinished request gets 408). While a request waits for its answer
-//   there is no time limit (a server may hold it, as the binding does);
+//   connection is closed (an unfinished request gets 408). A request also has a whole deadline
+//   from its start: `idleMs`, and a second more for every `minBodyRate` bytes of its body that
+//   came, so a body that trickles in is cut (408) however often a byte moves, while one sent at
+//   any real speed is not. While a request waits for its answer there is no time limit (a server
+//   may hold it, as the binding does);
 // - one peer address holds at most `perPeer` connections at once; a further one takes the place of
 //   the peer's connection that has been quiet the longest (no byte read or written), one with no
 //   request waiting for its answer first, which is closed at once: one local program that holds
@@ -45,6 +48,7 @@ struct HttpLimits
     int headBytes = HttpRequestReader::kDefaultHeadLimit;
     qint64 bodyBytes = 16 * 1024 * 1024;  // a body held in memory (BodyLimit may choose another)
     int idleMs = 30000;
+    qint64 minBodyRate = 64 * 1024;  // bytes a second a body must keep to on average
     int perPeer = 256;
 };
 
@@ -76,6 +80,8 @@ private:
     ~HttpConnection() override;
     void OnRead();
     void OnTimeout();
+    // Milliseconds left of the request's whole deadline (0 or less: past it).
+    qint64 DeadlineLeft() const;
     void Refuse(int status);
     void Linger();
     // Closes the connection at once to make room for a newer one of its peer.
@@ -88,9 +94,10 @@ private:
     HttpRequestReader m_reader;
     QByteArray m_in;
     QTimer m_timer;
-    qint64 m_lastActive = 0;  // the listener's clock when bytes last moved (or at the start)
-    quint64 m_unlogged = 0;   // its place among the process's connections without a login
-    bool m_fresh = false;     // m_in holds bytes not fed yet
+    qint64 m_lastActive = 0;    // the listener's clock when bytes last moved (or at the start)
+    qint64 m_requestStart = 0;  // the listener's clock when the request began to be awaited
+    quint64 m_unlogged = 0;     // its place among the process's connections without a login
+    bool m_fresh = false;       // m_in holds bytes not fed yet
     bool m_waiting = false;
     bool m_closing = false;
     bool m_lingering = false;   // refused before the request's end: the peer's bytes are dropped

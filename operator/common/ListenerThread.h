@@ -1,6 +1,7 @@
 // A TCP listener of a peer server on its own PeerThread: Start builds the listener there (make
 // returns nullptr when it cannot be set up) and listens on 127.0.0.1; Stop closes it and frees,
-// on the thread, every socket it made.
+// on the thread, every socket it made. Its port may be read from any thread, also while a Stop
+// on another one clears it (a server answering a request may ask another for its address).
 #pragma once
 
 #include "operator/common/PeerThread.h"
@@ -10,6 +11,7 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -59,7 +61,7 @@ public:
         m_port = 0;
     }
 
-    int Port() const { return m_port; }
+    int Port() const { return m_port.load(); }
     // The listener while it serves (it lives on the thread: touch it through Run), else nullptr.
     Listener* Get() const { return m_listener; }
     void Run(const std::function<void()>& fn) const { m_thread->Run(fn); }
@@ -67,7 +69,7 @@ public:
 private:
     std::unique_ptr<PeerThread> m_thread;
     Listener* m_listener = nullptr;
-    int m_port = 0;
+    std::atomic<int> m_port{0};
 };
 
 }  // namespace mirelpeers

@@ -149,6 +149,41 @@ std::vector<std::string> SipRegistrar::Contacts(const std::string& user)
     return out;
 }
 
+SipRegistrar::Verdict SipRegistrar::Check(osip_authorization_t* auth, const std::string& method,
+                                          const std::string& user)
+{
+    if (!auth)
+        return Verdict::None;
+    const std::string nonce = Unquote(osip_authorization_get_nonce(auth));
+    // A nonce is good for one answer, right or wrong.
+    if (!TakeNonce(nonce))
+        return Verdict::Stale;
+    std::string password;
+    const bool known = !user.empty() && m_passwords && m_passwords(user, &password);
+    const std::string username = Unquote(osip_authorization_get_username(auth));
+    const std::string realm = Unquote(osip_authorization_get_realm(auth));
+    const std::string uri = Unquote(osip_authorization_get_uri(auth));
+    const std::string answer = Unquote(osip_authorization_get_response(auth));
+    const std::string qop = Unquote(osip_authorization_get_message_qop(auth));
+    const std::string nc = Unquote(osip_authorization_get_nonce_count(auth));
+    const std::string cnonce = Unquote(osip_authorization_get_cnonce(auth));
+    const std::string ha1 = Md5Hex(username + ":" + m_realm + ":" + password);
+    const std::string ha2 = Md5Hex(method + ":" + uri);
+    const std::string expected =
+        qop.empty() ? Md5Hex(ha1 + ":" + nonce + ":" + ha2)
+                    : Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
+    const bool userFits = username == user || username.compare(0, user.size() + 1, user + "@") == 0;
+    return known && userFits && realm == m_realm && answer == expected ? Verdict::Good : Verdict::Wrong;
+}
+
+std::string SipRegistrar::Challenge(bool stale)
+{
+    std::string challenge = "Digest realm=\"" + m_realm + "\", nonce=\"" + NewNonce() + "\", algorithm=MD5";
+    if (stale)
+        challenge += ", stale=true";
+    return challenge;
+}
+
 std::string SipRegistrar::Handle(const std::string& datagram)
 {
     Message request;
@@ -171,42 +206,15 @@ std::string SipRegistrar::Handle(const std::string& datagram)
     // Credentials: a known nonce, our realm, and the right digest.
     osip_authorization_t* auth = nullptr;
     osip_message_get_authorization(msg, 0, &auth);
-    std::string password;
-    const bool known = m_passwords && m_passwords(user, &password);
-    bool stale = false;
-    if (auth) {
-        const std::string nonce = Unquote(osip_authorization_get_nonce(auth));
-        // A nonce is good for one answer, right or wrong.
-        if (!TakeNonce(nonce)) {
-            stale = true;
-        } else {
-            const std::string username = Unquote(osip_authorization_get_username(auth));
-            const std::string realm = Unquote(osip_authorization_get_realm(auth));
-            const std::string uri = Unquote(osip_authorization_get_uri(auth));
-            const std::string answer = Unquote(osip_authorization_get_response(auth));
-            const std::string qop = Unquote(osip_authorization_get_message_qop(auth));
-            const std::string nc = Unquote(osip_authorization_get_nonce_count(auth));
-            const std::string cnonce = Unquote(osip_authorization_get_cnonce(auth));
-            const std::string ha1 = Md5Hex(username + ":" + m_realm + ":" + password);
-            const std::string ha2 = Md5Hex("REGISTER:" + uri);
-            const std::string expected =
-                qop.empty() ? Md5Hex(ha1 + ":" + nonce + ":" + ha2)
-                            : Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
-            const bool userFits = username == user || username.compare(0, user.size() + 1, user + "@") == 0;
-            if (!known || !userFits || realm != m_realm || answer != expected) {
-                Log("sip: REGISTER of " + user + " refused: wrong credentials");
-                return StartResponse(msg, 403, &response) ? ToText(response.msg) : std::string();
-            }
-        }
+    const Verdict verdict = Check(auth, "REGISTER", user);
+    if (verdict == Verdict::Wrong) {
+        Log("sip: REGISTER of " + user + " refused: wrong credentials");
+        return StartResponse(msg, 403, &response) ? ToText(response.msg) : std::string();
     }
-    if (!auth || stale) {
+    if (verdict != Verdict::Good) {
         if (!StartResponse(msg, 401, &response))
             return std::string();
-        std::string challenge =
-            "Digest realm=\"" + m_realm + "\", nonce=\"" + NewNonce() + "\", algorithm=MD5";
-        if (stale)
-            challenge += ", stale=true";
-        osip_message_set_www_authenticate(response.msg, challenge.c_str());
+        osip_message_set_www_authenticate(response.msg, Challenge(verdict == Verdict::Stale).c_str());
         return ToText(response.msg);
     }
 

@@ -10,6 +10,8 @@
 // so that none is taken twice.
 #pragma once
 
+#include <osipparser2/osip_parser.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -64,6 +66,14 @@ public:
     std::vector<std::string> Contacts(const std::string& user);
     // The answer to one datagram (empty when none is due); public for the fuzz and unit tests.
     std::string Handle(const std::string& datagram);
+
+    // What a request's credentials prove for `user`, the digest taken over `method`: none given, a
+    // nonce not ours, expired or used before (it is used up by this check, right or wrong), wrong
+    // credentials, or good ones.
+    enum class Verdict { None, Stale, Wrong, Good };
+    Verdict Check(osip_authorization_t* credentials, const std::string& method, const std::string& user);
+    // The value of a digest challenge with a fresh nonce.
+    std::string Challenge(bool stale);
 
 private:
     struct Binding

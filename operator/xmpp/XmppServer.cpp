@@ -1,5 +1,6 @@
 #include "operator/xmpp/XmppServer.h"
 
+#include "operator/common/LoginThrottle.h"
 #include "operator/common/OperatorStore.h"
 #include "operator/common/PeerThread.h"
 #include "operator/common/UnloggedConnections.h"
@@ -127,6 +128,7 @@ public:
 
     XmppServer* m_owner;
     XmppServerOptions m_options;
+    LoginThrottle m_throttle;  // of failed logins
     QSslCertificate m_cert;
     QList<QSslCertificate> m_chain;
     QSslKey m_key;
@@ -454,7 +456,7 @@ private:
         m_lastRead = m_clock.elapsed();
         m_core->HoldAnswers();
         // In slices, each handled before the next is read: what waits parsed stays small.
-        while (!m_gone && m_socket->bytesAvailable() > 0) {
+        while (!m_gone && !m_paused && m_socket->bytesAvailable() > 0) {
             m_reader.AddData(m_socket->read(kReadSlice));
             if (!HandleEvents())
                 return;
@@ -467,6 +469,8 @@ private:
         for (;;) {
             if (m_gone || m_closing)
                 return false;
+            if (m_paused)
+                return true;  // read on once the login's refusal is out
             std::unique_ptr<XmlNode> node;
             const StanzaReader::Event event = m_reader.Next(&node);
             if (event == StanzaReader::NeedMore)
@@ -600,6 +604,7 @@ private:
         const QByteArray decoded = QByteArray::fromBase64(auth.Text().trimmed().toLatin1());
         const QString mechanism = auth.Attr(QStringLiteral("mechanism"));
         QString account;
+        QString named;  // the account the login names, right or wrong
         if (mechanism == QLatin1String("TOKEN")) {
             // client type ":" bare JID ":" token
             const int first = decoded.indexOf(':');
@@ -607,6 +612,7 @@ private:
             if (second > 0) {
                 const QString jid = QString::fromUtf8(decoded.mid(first + 1, second - first - 1)).toLower();
                 const QString token = QString::fromUtf8(decoded.mid(second + 1));
+                named = jid;
                 const auto it = m_core->m_accounts.constFind(jid);
                 if (it != m_core->m_accounts.constEnd() &&
                     (o.tokenCheck ? o.tokenCheck(jid, token) : !it->token.isEmpty() && it->token == token))
@@ -625,6 +631,7 @@ private:
             const QList<QByteArray> parts = decoded.split('\0');
             if (parts.size() == 3) {
                 const QString jid = AccountJid(QString::fromUtf8(parts[1]));
+                named = jid;
                 const auto it = m_core->m_accounts.constFind(jid);
                 if (it != m_core->m_accounts.constEnd() && !it->password.isEmpty() &&
                     it->password == QString::fromUtf8(parts[2]))
@@ -642,9 +649,26 @@ private:
             return;
         }
         if (account.isEmpty()) {
-            Fail("401", "not-authorized");
+            // The refusal of a guess waits longer the more came for the account or from the
+            // address, and the link reads nothing meanwhile.
+            const qint64 delay = m_core->m_throttle.Failed(named, m_socket->peerAddress().toString());
+            if (delay <= 0) {
+                Fail("401", "not-authorized");
+                return;
+            }
+            m_paused = true;
+            QTimer::singleShot(delay, this, [this] {
+                m_paused = false;
+                if (m_gone || m_closing)
+                    return;
+                Fail("401", "not-authorized");
+                m_core->HoldAnswers();
+                if (HandleEvents())
+                    OnRead();
+            });
             return;
         }
+        m_core->m_throttle.Succeeded(account);
         m_account = account;
         m_reader.SetMaxStanzaBytes(o.maxStanzaBytes);
         LoggedInOrGone();
@@ -683,6 +707,7 @@ private:
     bool m_pending = false;        // counted in m_core->m_pendingByPeer
     quint64 m_unlogged = 0;        // its place among the process's connections without a login
     qint64 m_lastRead = 0;         // m_clock time of the last bytes received
+    bool m_paused = false;         // a refused login's answer waits: nothing more is handled
     std::deque<std::pair<QString, QByteArray>> m_unacked;
     qint64 m_unackedBytes = 0;
     // Acknowledged messages of the grace time, with the link clock's time of the acknowledgement.

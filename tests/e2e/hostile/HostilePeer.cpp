@@ -422,7 +422,7 @@ void HostilePeer::Send(const QByteArray& stanza)
     m_socket.flush();
 }
 
-QList<int> HostilePeer::SipInvite(quint16 port, const QString& caller, int ms)
+QList<int> HostilePeer::SipInvite(quint16 port, const QString& caller, int ms, const QByteArray& target)
 {
     QUdpSocket socket;
     QList<int> statuses;
@@ -434,7 +434,8 @@ QList<int> HostilePeer::SipInvite(quint16 port, const QString& caller, int ms)
     const QByteArray sdp =
         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
         "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    const QByteArray invite = "INVITE sip:alice@127.0.0.1:" + QByteArray::number(port) +
+    const QByteArray uri = target.isEmpty() ? "sip:alice@127.0.0.1:" + QByteArray::number(port) : target;
+    const QByteArray invite = "INVITE " + uri +
                               " SIP/2.0\r\n"
                               "Via: SIP/2.0/UDP " +
                               host + ";branch=z9hG4bK" + tag +

@@ -137,8 +137,11 @@ public:
 
     // Sends an INVITE of a caller named `caller` (an offer of PCMU audio) straight to the SIP port
     // `port` of 127.0.0.1, as a peer who bypasses the operator's proxy would, from a UDP socket of
-    // its own; the statuses of the answers that came within `ms`, up to the final one.
-    static QList<int> SipInvite(quint16 port, const QString& caller, int ms);
+    // its own; the statuses of the answers that came within `ms`, up to the final one. With
+    // `target` the request is for that address instead (alice's of the operator's domain, say,
+    // sent to the operator's own SIP port).
+    static QList<int> SipInvite(quint16 port, const QString& caller, int ms,
+                                const QByteArray& target = QByteArray());
     // A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
     static qint64 ProcessKb(qint64 pid, const char* field);
 

@@ -473,6 +473,58 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
+// A local program that writes an INVITE "from bob" for alice to the operator's own SIP port, with
+// no credentials, is challenged and reaches no one: alice, registered while she calls bob, shows no
+// call of his.
+TEST_F(HostilePeerCase, AnInviteWithoutCredentialsThroughTheOperatorIsChallengedAndReachesNoOne)
+{
+    const QString address = op.Address("sip");
+    const quint16 operatorSip = static_cast<quint16>(address.mid(address.indexOf(':') + 1).toUInt());
+    ASSERT_NE(operatorSip, 0) << address.toStdString();
+    quint16 sipPort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::Any), 0));
+        sipPort = probe.localPort();
+    }
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write(QString("[LocalSipPort]\nLocalSipPort=%1\n").arg(sipPort).toUtf8());
+    config.close();
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    bob.Send("<presence><show>online</show></presence>");
+    // alice calls bob, who never answers the negotiation: her stack registers at the operator.
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node call = e2e::InWindow(*alice, chat, [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    });
+    ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(call);
+    e2e::input::Click(call.Centre());
+    ASSERT_TRUE(alice->WaitUdpPort(sipPort, 20000)) << alice->Logs().toStdString();
+
+    // mallory's INVITE "from bob" for alice: challenged, never passed on (a while is given for her
+    // registration: an unregistered alice would get 480 either way).
+    QList<int> statuses;
+    for (int round = 0; round < 20; ++round) {
+        statuses = HostilePeer::SipInvite(operatorSip, "bob", 5000 * e2e::Slowdown(), "sip:alice@mirel.test");
+        if (!statuses.isEmpty() && statuses.last() != 480)
+            break;
+        QThread::msleep(500);
+    }
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), 407);
+    EXPECT_FALSE(statuses.contains(180));
+    EXPECT_FALSE(alice->Showing([](const Node& n) { return n.window == U("语音"); }))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
 TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
 {
     // alice's SIP stack starts at a port the test knows.

@@ -617,9 +617,10 @@ TEST(MirelOperator, DeepAndWideRequestDocumentsAreRefusedAndTheOperatorGoesOn)
         return json ? "[" + QByteArray("0,").repeated(800000) + "0]"
                     : "<root>" + QByteArray("<a/>").repeated(800000) + "</root>";
     };
+    // A login request the server refuses as malformed: answered at once, never counted as a guess.
     const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>x</secinfo></root>";
     const auto alive = [&] {
-        const QByteArray answer = SecureRequest(op, "auth", "POST /quelor/login.do HTTP/1.1\r\n", login);
+        const QByteArray answer = SecureRequest(op, "auth", "GET /quelor/login.do HTTP/1.1\r\n", login);
         return op.m_process.state() == QProcess::Running && answer.startsWith("HTTP/1.1 200 ");
     };
     ASSERT_TRUE(alive());

@@ -9,6 +9,8 @@
 
 #include <openssl/evp.h>
 
+#include <vector>
+
 using mirelpeers::AuthServer;
 using mirelpeers::HttpPeerRequest;
 
@@ -104,4 +106,31 @@ TEST(AuthServerChecks, ATokenPastItsLifetimeIsNeitherValidNorRefreshed)
                                                 "GET"))
                                    .body;
     EXPECT_EQ(Field(refresh, "return"), QByteArray::number(AuthServer::kTokenInvalid)) << refresh.constData();
+}
+
+// Wrong passwords slow down: the first few are answered at once, then each refusal waits longer,
+// for the account from any address and for the address at any account; the owner's right password
+// is answered at once all the while.
+TEST(AuthServerChecks, WrongPasswordsSlowDownAndTheOwnersLoginStillGoesThrough)
+{
+    AuthServer auth;
+    auth.AddAccount(QStringLiteral("dave"), QStringLiteral("pw"));
+    auto login = [&](const QString& user, const QString& password, const QString& peer) {
+        HttpPeerRequest request = Post("/quelor/login.do", LoginBody(user, password, QString()));
+        request.peer = peer;
+        return auth.Handle(request);
+    };
+    std::vector<int> delays;
+    for (int i = 0; i < 12; ++i)
+        delays.push_back(login("dave", "guess" + QString::number(i), "127.0.0.1").delayMs);
+    EXPECT_EQ(delays[mirelpeers::LoginThrottle::kFreeFailures - 1], 0);
+    EXPECT_EQ(delays[mirelpeers::LoginThrottle::kFreeFailures], mirelpeers::LoginThrottle::kFirstDelayMs);
+    EXPECT_EQ(delays.back(), mirelpeers::LoginThrottle::kMaxDelayMs);
+    EXPECT_GT(login("dave", "guess", "127.0.0.7").delayMs, 0) << "another address, the same account";
+    EXPECT_GT(login("nobody", "guess", "127.0.0.1").delayMs, 0) << "an unknown account, the same address";
+
+    const mirelpeers::HttpPeerAnswer own = login("dave", "pw", "127.0.0.1");
+    EXPECT_EQ(own.delayMs, 0);
+    EXPECT_EQ(Field(Unprotect(own.body, QStringLiteral("pw")), "return"), "0");
+    EXPECT_EQ(auth.TokenCount(), 1);
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,77 @@ TEST(HttpPeerServerCore, IdleAndUnfinishedConnectionsEnd)
 
     // A connection that sends nothing goes without an answer.
     EXPECT_TRUE(Exchange(server.Port(), QByteArray()).isEmpty());
+}
+
+// A body whose bytes keep moving, each within the idle time, is still cut once the request is past
+// its whole deadline; one that keeps to the rate the deadline grows with is read to its end.
+TEST(HttpPeerServerCore, ABodyThatTricklesInIsCutByTheRequestsWholeDeadline)
+{
+    HttpPeerServer server;
+    mirelpeers::HttpLimits limits;
+    limits.idleMs = 300;
+    limits.minBodyRate = 16 * 1024;
+    server.SetLimits(limits);
+    ASSERT_TRUE(server.Start(Hello));
+    auto send = [&](int bytes, int chunk, int pauseMs, qint64* took) {
+        QTcpSocket socket;
+        socket.connectToHost("127.0.0.1", static_cast<quint16>(server.Port()));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        QElapsedTimer timer;
+        timer.start();
+        socket.write("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(bytes) + "\r\n\r\n");
+        QByteArray in;
+        for (int sent = 0; sent < bytes && socket.state() == QAbstractSocket::ConnectedState && in.isEmpty();
+             sent += chunk) {
+            socket.write(QByteArray(std::min(chunk, bytes - sent), 'b'));
+            socket.waitForBytesWritten(1000);
+            socket.waitForReadyRead(pauseMs);
+            in += socket.readAll();
+        }
+        while (in.isEmpty() && socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+            socket.waitForReadyRead(100);
+            in += socket.readAll();
+        }
+        *took = timer.elapsed();
+        return in;
+    };
+    qint64 took = 0;
+    // A byte every 100 ms, 60 of them: cut near 300 ms, long before its end.
+    const QByteArray trickled = send(60, 1, 100, &took);
+    EXPECT_TRUE(trickled.startsWith("HTTP/1.1 408 ")) << trickled.constData();
+    EXPECT_LT(took, 3000);
+    // 64 KB in eight pauses of 100 ms: 8 KB a pause keeps well within 16 KB a second.
+    const QByteArray steady = send(64 * 1024, 8 * 1024, 100, &took);
+    EXPECT_TRUE(steady.startsWith("HTTP/1.1 200 ")) << steady.left(200).constData();
+}
+
+// An answer given with a delay is written that long after its request, and meanwhile another
+// connection is served at once.
+TEST(HttpPeerServerCore, ADelayedAnswerWaitsAndHoldsUpNoOtherConnection)
+{
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start([](const HttpPeerRequest& request) {
+        HttpPeerAnswer answer = Hello(request);
+        answer.delayMs = request.path == "/slow" ? 600 : 0;
+        return answer;
+    }));
+    QTcpSocket slow;
+    slow.connectToHost("127.0.0.1", static_cast<quint16>(server.Port()));
+    ASSERT_TRUE(slow.waitForConnected(5000));
+    QElapsedTimer timer;
+    timer.start();
+    slow.write("GET /slow HTTP/1.1\r\n\r\n");
+    slow.waitForBytesWritten(1000);
+    EXPECT_TRUE(Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 "));
+    EXPECT_LT(timer.elapsed(), 500);
+    QByteArray in;
+    while (!in.contains("hello") && timer.elapsed() < 5000) {
+        slow.waitForReadyRead(100);
+        in += slow.readAll();
+    }
+    in += slow.readAll();
+    EXPECT_TRUE(in.startsWith("HTTP/1.1 200 ")) << in.constData();
+    EXPECT_GE(timer.elapsed(), 550);
 }
 
 TEST(HttpPeerServerCore, OnePeerHoldsABoundedNumberOfConnections)

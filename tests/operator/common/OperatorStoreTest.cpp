@@ -14,7 +14,10 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <thread>
 
@@ -248,4 +251,40 @@ TEST(OperatorData, DemoAccountsOnTheFirstStartOnlyAndEachAccountKeepsItsSystemId
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(tmp.FilePath("accounts.json")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A Write of several documents is one change: when a later one of them cannot be written (here
+// the file would grow past the process's file size limit), none of them is kept, nor half of it.
+TEST(OperatorStore, AWriteThatFailsPartWayKeepsNoneOfItsDocuments)
+{
+    mireltest::TempFolder tmp;
+    const QString file = tmp.FilePath("operator.db");
+    QString error;
+    OperatorStore store, reader;
+    ASSERT_TRUE(store.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(reader.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(store.Put("before", QJsonObject{{"v", 1}}));
+
+    const QJsonObject huge{{"data", QString(8 * 1024 * 1024, QLatin1Char('x'))}};
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = store.Write({{"first", QJsonObject{{"v", 2}}}, {"second", huge}}, {"before"});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(written);
+    bool found = true;
+    reader.Get("first", &found);
+    EXPECT_FALSE(found) << "the first document of the failed write was kept";
+    reader.Get("second", &found);
+    EXPECT_FALSE(found);
+    reader.Get("before", &found);
+    EXPECT_TRUE(found) << "the failed write's removal was kept";
+    // The store writes again once there is room.
+    EXPECT_TRUE(store.Write({{"first", QJsonObject{{"v", 3}}}}, {}));
+    EXPECT_EQ(reader.Get("first").value("v").toInt(), 3);
 }

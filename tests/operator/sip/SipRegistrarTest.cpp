@@ -272,7 +272,7 @@ struct Proxy : ::testing::Test
         registrar.SetRealm("mirel.test");
         registrar.SetPasswords([](const std::string& user, std::string* password) {
             *password = "pw-" + user;
-            return user == "alice" || user == "bob" || user == "carol";
+            return user == "alice" || user == "bob" || user == "carol" || (user.size() > 1 && user[0] == 'u');
         });
         proxy.SetAddress("127.0.0.1", 5060);
         proxy.SetDomain("mirel.test");
@@ -285,6 +285,28 @@ struct Proxy : ::testing::Test
         };
         const std::string nonce = Nonce(registrar.Handle(asBob(Register(1, 3600))));
         ASSERT_EQ(Status(registrar.Handle(asBob(Register(2, 3600, Digest(nonce, "pw-bob", "bob"))))), 200);
+    }
+    // `request` as it is sent again with `user`'s answer to the proxy's challenge of it.
+    std::string WithCredentials(const std::string& request, const std::string& user = "alice",
+                                const std::string& password = "pw-alice",
+                                const std::string& from = "127.0.0.1", uint16_t port = 5070)
+    {
+        const auto challenge = proxy.Route(request, from, port);
+        EXPECT_EQ(challenge.size(), 1u);
+        if (challenge.empty())
+            return request;
+        EXPECT_EQ(Status(challenge[0].text), 407) << challenge[0].text;
+        const std::string nonce = Nonce(challenge[0].text);
+        const std::string uri = request.substr(7, request.find(' ', 7) - 7);
+        const std::string ha1 = Md5(user + "@mirel.test:mirel.test:" + password);
+        const std::string ha2 = Md5("INVITE:" + uri);
+        const std::string credentials = "Proxy-Authorization: Digest username=\"" + user +
+                                        "@mirel.test\", realm=\"mirel.test\", nonce=\"" + nonce +
+                                        "\", uri=\"" + uri + "\", response=\"" +
+                                        Md5(ha1 + ":" + nonce + ":" + ha2) + "\", algorithm=MD5\r\n";
+        std::string out = request;
+        out.insert(out.find("Content-Length:"), credentials);
+        return out;
     }
     // The value of the first header `name` (names compared without case, as the parser keeps
     // some of them in lower case).
@@ -304,7 +326,9 @@ struct Proxy : ::testing::Test
 
 TEST_F(Proxy, InviteGoesToTheRegisteredContact)
 {
-    const auto out = proxy.Route(Request("INVITE", "sip:bob@mirel.test"), "127.0.0.1", 5070);
+    const std::string invite = WithCredentials(
+        Request("INVITE", "sip:bob@mirel.test", "P-Asserted-Identity: <sip:carol@mirel.test>\r\n"));
+    const auto out = proxy.Route(invite, "127.0.0.1", 5070);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].host, "127.0.0.1");
     EXPECT_EQ(out[0].port, 5072);
@@ -313,6 +337,10 @@ TEST_F(Proxy, InviteGoesToTheRegisteredContact)
     EXPECT_EQ(Header(text, "Via").find("SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK"), 0u) << text;
     EXPECT_NE(Header(text, "Record-Route").find("<sip:127.0.0.1:5060;lr>"), std::string::npos) << text;
     EXPECT_EQ(Header(text, "Max-Forwards"), "69");
+    // bob learns the caller from us, and alice's credentials stay here.
+    EXPECT_EQ(Header(text, "P-Asserted-Identity"), "<sip:alice@mirel.test>") << text;
+    EXPECT_EQ(text.find("carol"), std::string::npos) << text;
+    EXPECT_EQ(Header(text, "Proxy-Authorization"), "") << text;
 
     // The CANCEL of that INVITE takes the same branch of ours.
     const auto cancel = proxy.Route(Request("CANCEL", "sip:bob@mirel.test"), "127.0.0.1", 5070);
@@ -334,12 +362,151 @@ TEST_F(Proxy, InviteGoesToTheRegisteredContact)
 
 TEST_F(Proxy, InDialogRequestsFollowTheirRoute)
 {
+    ASSERT_EQ(proxy.Route(WithCredentials(Request("INVITE", "sip:bob@mirel.test")), "127.0.0.1", 5070).size(),
+              1u);
     const auto out = proxy.Route(
         Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKbye"),
         "127.0.0.1", 5070);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].port, 5072);
     EXPECT_EQ(Header(out[0].text, "Route"), "") << "our own route entry is taken off";
+
+    // bob's BYE of the same call goes back to alice's contact.
+    std::string bye =
+        Request("BYE", "sip:alice@127.0.0.1:5070", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKb2");
+    bye.replace(bye.find("127.0.0.1:5070;branch"), 14, "127.0.0.1:5072");
+    const auto back = proxy.Route(bye, "127.0.0.1", 5072);
+    ASSERT_EQ(back.size(), 1u) << bye;
+    EXPECT_EQ(back[0].port, 5070);
+}
+
+TEST_F(Proxy, ANewCallNeedsItsCallersOwnDigestAndGoesOnlyToABinding)
+{
+    const std::string invite = Request("INVITE", "sip:bob@mirel.test");
+    // No credentials, and a nonce not ours: a challenge, nothing forwarded.
+    const auto bare = proxy.Route(invite, "127.0.0.1", 5070);
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(Status(bare[0].text), 407);
+    EXPECT_NE(Header(bare[0].text, "Proxy-Authenticate").find("Digest realm=\"mirel.test\""),
+              std::string::npos);
+    std::string forged = WithCredentials(invite);
+    // Its keyed hash (the last digits) altered.
+    const size_t hashAt = forged.find("nonce=\"") + 7 + 28;
+    forged.replace(hashAt, 4, forged.compare(hashAt, 4, "ffff") == 0 ? "0000" : "ffff");
+    const auto forgedOut = proxy.Route(forged, "127.0.0.1", 5070);
+    ASSERT_EQ(forgedOut.size(), 1u);
+    EXPECT_EQ(Status(forgedOut[0].text), 407) << forgedOut[0].text;
+
+    std::string fromAnother = invite;
+    fromAnother.replace(fromAnother.find("<sip:alice@mirel.test>"), 22, "\"Bob\" <sip:bob@mirel.test>");
+    std::string elsewhere = invite;
+    elsewhere.replace(elsewhere.find("alice@mirel.test>"), 17, "alice@elsewhere.example>");
+    const struct
+    {
+        const char* name;
+        std::string request;
+        int status;  // 0: forwarded to bob
+    } cases[] = {
+        {"a wrong password", WithCredentials(invite, "alice", "guess"), 403},
+        {"carol's digest under bob's From", WithCredentials(fromAnother, "carol", "pw-carol"), 403},
+        {"alice of another domain", WithCredentials(elsewhere), 403},
+        {"a route of its own",
+         WithCredentials(Request("INVITE", "sip:bob@mirel.test", "Route: <sip:127.0.0.1:5099;lr>\r\n")), 403},
+        {"straight to an address", WithCredentials(Request("INVITE", "sip:bob@127.0.0.1:5099")), 404},
+        {"the caller's own", WithCredentials(invite), 0},
+    };
+    for (const auto& c : cases) {
+        const auto out = proxy.Route(c.request, "127.0.0.1", 5070);
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        if (c.status) {
+            EXPECT_EQ(Status(out[0].text), c.status) << c.name << "\n" << out[0].text;
+            EXPECT_EQ(out[0].port, 5070) << c.name;
+        } else {
+            EXPECT_EQ(out[0].port, 5072) << c.name;
+        }
+    }
+    // A nonce answers one request.
+    const std::string once = WithCredentials(Request("INVITE", "sip:bob@mirel.test", "", "z9hG4bKa2"));
+    EXPECT_EQ(proxy.Route(once, "127.0.0.1", 5070).at(0).port, 5072);
+    EXPECT_EQ(Status(proxy.Route(once, "127.0.0.1", 5070).at(0).text), 407);
+}
+
+TEST_F(Proxy, RequestsAndAnswersOutsideItsDialogsGoNowhere)
+{
+    const std::string bye =
+        Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKbye");
+    // Before any call: nothing passes, an ACK is not answered.
+    EXPECT_EQ(Status(proxy.Route(bye, "127.0.0.1", 5070).at(0).text), 481);
+    EXPECT_EQ(Status(proxy.Route(Request("CANCEL", "sip:bob@mirel.test"), "127.0.0.1", 5070).at(0).text),
+              481);
+    EXPECT_TRUE(proxy.Route(Request("ACK", "sip:bob@mirel.test"), "127.0.0.1", 5070).empty());
+
+    const auto invite =
+        proxy.Route(WithCredentials(Request("INVITE", "sip:bob@mirel.test")), "127.0.0.1", 5070);
+    ASSERT_EQ(invite.size(), 1u);
+    std::string otherTag = bye;
+    otherTag.replace(otherTag.find("tag=a1"), 6, "tag=zz");
+    const struct
+    {
+        const char* name;
+        std::string request;
+        uint16_t fromPort;
+    } cases[] = {
+        {"from a third program", bye, 5099},
+        {"to an address not of the call",
+         Request("BYE", "sip:bob@127.0.0.1:5099", "Route: <sip:127.0.0.1:5060;lr>\r\n"), 5070},
+        {"with a tag not of the call", otherTag, 5070},
+    };
+    for (const auto& c : cases) {
+        const auto out = proxy.Route(c.request, "127.0.0.1", c.fromPort);
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(Status(out[0].text), 481) << c.name;
+        EXPECT_EQ(out[0].port, c.fromPort) << c.name;
+    }
+    // An answer with our Via on top, from a third program or towards one, is dropped.
+    const std::string ours = Header(invite[0].text, "Via");
+    auto answer = [&](const std::string& below) {
+        return "SIP/2.0 200 OK\r\nVia: " + ours + "\r\nVia: SIP/2.0/UDP " + below +
+               ";branch=z9hG4bKa1\r\nFrom: <sip:alice@mirel.test>;tag=a1\r\nTo: "
+               "<sip:bob@mirel.test>;tag=b1\r\n"
+               "Call-ID: call1@127.0.0.1\r\nCSeq: 1 INVITE\r\nContent-Length: 0\r\n\r\n";
+    };
+    EXPECT_TRUE(proxy.Route(answer("127.0.0.1:5099"), "127.0.0.1", 5072).empty());
+    EXPECT_TRUE(proxy.Route(answer("127.0.0.1:5070"), "127.0.0.1", 5099).empty());
+    EXPECT_EQ(proxy.Route(answer("127.0.0.1:5070"), "127.0.0.1", 5072).size(), 1u);
+}
+
+TEST_F(Proxy, DialogsAreBoundedPerCallerAndInAll)
+{
+    auto call = [this](const std::string& user, int n) {
+        std::string invite = Request("INVITE", "sip:bob@mirel.test", "", "z9hG4bKc" + std::to_string(n));
+        invite.replace(invite.find("Call-ID: call1"), 14, "Call-ID: c" + std::to_string(n));
+        invite.replace(invite.find("sip:alice@"), 10, "sip:" + user + "@");
+        const auto out = proxy.Route(WithCredentials(invite, user, "pw-" + user), "127.0.0.1", 5070);
+        return out.size() == 1 && out[0].port == 5072;
+    };
+    auto byeOf = [this](int n) {
+        std::string bye = Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n");
+        bye.replace(bye.find("Call-ID: call1"), 14, "Call-ID: c" + std::to_string(n));
+        const auto out = proxy.Route(bye, "127.0.0.1", 5070);
+        return out.size() == 1 && out[0].port == 5072;
+    };
+    const int perCaller = static_cast<int>(mirelpeers::SipProxy::kMaxDialogsPerAccount);
+    for (int n = 0; n < perCaller; ++n)
+        ASSERT_TRUE(call("alice", n)) << n;
+    EXPECT_EQ(proxy.DialogCount(), mirelpeers::SipProxy::kMaxDialogsPerAccount);
+    // One past the bound: alice's oldest goes, the others hold.
+    ASSERT_TRUE(call("alice", perCaller));
+    EXPECT_EQ(proxy.DialogCount(), mirelpeers::SipProxy::kMaxDialogsPerAccount);
+    EXPECT_FALSE(byeOf(0));
+    EXPECT_TRUE(byeOf(1));
+
+    // In all: at most kMaxDialogs, however many accounts call.
+    const int all = static_cast<int>(mirelpeers::SipProxy::kMaxDialogs);
+    const int accounts = all / perCaller + 1;
+    for (int n = 0; n <= all; ++n)
+        ASSERT_TRUE(call("u" + std::to_string(n % accounts), 1000 + n)) << n;
+    EXPECT_EQ(proxy.DialogCount(), mirelpeers::SipProxy::kMaxDialogs);
 }
 
 TEST_F(Proxy, RefusalsGoBackToTheSender)
@@ -349,9 +516,9 @@ TEST_F(Proxy, RefusalsGoBackToTheSender)
         std::string request;
         int status;
     } cases[] = {
-        {Request("INVITE", "sip:carol@mirel.test"), 480},  // known, not registered
-        {Request("INVITE", "sip:zed@mirel.test"), 404},    // no such account
-        {Request("INVITE", "sip:bob@elsewhere.example"), 404},
+        {WithCredentials(Request("INVITE", "sip:carol@mirel.test")), 480},  // known, not registered
+        {WithCredentials(Request("INVITE", "sip:zed@mirel.test")), 404},    // no such account
+        {WithCredentials(Request("INVITE", "sip:bob@elsewhere.example")), 404},
         {Request("OPTIONS", "sip:bob@mirel.test"), 405},
     };
     for (const auto& c : cases) {

@@ -244,6 +244,55 @@ TEST(BoshGateway, ARidOutsideTheWindowEndsTheSessionAtOnce)
     EXPECT_TRUE(after.contains("condition='item-not-found'")) << after.constData();
 }
 
+// The window's edge: the last rid within it waits for its turn, the first past it ends the session.
+TEST(BoshGateway, TheFirstRidPastTheWindowEndsTheSession)
+{
+    Binding binding;
+    ASSERT_TRUE(binding.started);
+    BoshClient alice(binding.gateway.Port(), "alice@mirel.test/pc");
+    ASSERT_TRUE(alice.SendUntil(Plain("alice", "pw-a"), "<success").contains("<success"));
+    const quint64 next = alice.Rid() + 1;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray past = alice.SendAt(next + 2, QByteArray());
+    EXPECT_TRUE(past.contains("type='terminate'") && past.contains("condition='item-not-found'"))
+        << past.constData();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(binding.gateway.Sessions(), 0);
+}
+
+// A request that waits for its turn goes with its connection: the client sends that rid again on a
+// new one, and it is served then, not taken as one seen before.
+TEST(BoshGateway, ARequestWhoseConnectionWentIsServedWhenItIsSentAgain)
+{
+    Binding binding;
+    ASSERT_TRUE(binding.started);
+    BoshClient alice(binding.gateway.Port(), "alice@mirel.test/pc");
+    ASSERT_TRUE(alice.SendUntil(Plain("alice", "pw-a"), "<success").contains("<success"));
+    const quint64 next = alice.Rid() + 1;
+    const QByteArray ping2 = "<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>";
+    {
+        QTcpSocket early;
+        early.connectToHost("127.0.0.1", binding.gateway.Port());
+        ASSERT_TRUE(early.waitForConnected(10000));
+        const QByteArray body = "<body sid='" + alice.Sid() + "' rid='" + QByteArray::number(next + 1) +
+                                "' xmlns='" + kNsBind + "'>" + ping2 + "</body>";
+        early.write("POST /bosh HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        ASSERT_TRUE(early.waitForBytesWritten(5000));
+        QThread::msleep(300);
+        early.abort();
+    }
+    QThread::msleep(300);
+    QByteArray all = alice.SendAt(next, "<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    all += alice.SendAt(next + 1, ping2);
+    for (quint64 rid = next + 2; rid < next + 8 && !all.contains("id='p2'") && !all.contains("id=\"p2\"");
+         ++rid)
+        all += alice.SendAt(rid, QByteArray());
+    EXPECT_TRUE(all.contains("id='p2'") || all.contains("id=\"p2\"")) << all.constData();
+    EXPECT_EQ(binding.gateway.Sessions(), 1);
+}
+
 // Sessions that never log in have their login time and a bound in number: one more ends the
 // oldest of them, and past the time none is left, while a session that logged in stays.
 TEST(BoshGateway, SessionsThatNeverLogInAreBoundedInNumberAndTime)

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
+
+#include <algorithm>
 
 namespace xmpptest {
 
@@ -42,6 +45,17 @@ public:
         while (m_in.indexOf(part) < 0 || m_in.indexOf(then, m_in.indexOf(part)) < 0) {
             if (!m_socket.waitForReadyRead(10000))
                 break;
+            m_in += m_socket.readAll();
+        }
+        return m_in;
+    }
+    // Reads whatever arrives for the time given; what arrived so far.
+    QByteArray ReadFor(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            m_socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, ms - timer.elapsed())));
             m_in += m_socket.readAll();
         }
         return m_in;

@@ -246,6 +246,30 @@ TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
     EXPECT_GE(mireltest::BlocksWithTone(heard, 1000), 10) << heard.size() << " samples heard";
 }
 
+// A proxy that asks for the caller's digest before it passes an INVITE on: the INVITE goes again
+// with alice's Proxy-Authorization for the nonce, and the call rings, is answered and ends.
+TEST_F(CallPartsSippTest, OutgoingCallAnswersTheProxysChallenge)
+{
+    SippPeer callee;
+    ASSERT_TRUE(callee.Start(Scenario("uas_challenge"),
+                             {QStringLiteral("-mp"), QString::number(callpartstest::FreePortPair())}))
+        << callee.Report().toStdString();
+    ASSERT_NE(Configure(callee.Port()), 0);
+    const std::string reply = CallPartsHost::Command(
+        callpartstest::kCallPort, 2,
+        "<call><from>sip:alice@mirel.test</from><to>sip:bob@mirel.test</to><type>normal</type>"
+        "<session count=\"1\"><content sendmode=\"sendrecv\">audio</content></session></call>");
+    ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
+    const std::string id = CallPartsHost::At(reply, "/call/id");
+    Note note;
+    ASSERT_TRUE(NoteLog::Instance().Wait(4098, note, "/call/id", id)) << callee.Report().toStdString();
+    ASSERT_TRUE(NoteLog::Instance().Wait(4104, note, "/call/id", id)) << callee.Report().toStdString();
+    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(
+        callpartstest::kCallPort, 4, "<call><id>" + id + "</id><code>486</code></call>")));
+    ExpectPassed(callee);
+    EXPECT_EQ(NoteLog::Instance().Count(4105), 0);
+}
+
 TEST_F(CallPartsSippTest, IncomingCallIsAnsweredAndItsStreamIsHeard)
 {
     const int media = callpartstest::FreePortPair();
