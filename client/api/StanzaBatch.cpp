@@ -1,8 +1,10 @@
 #include "client/api/StanzaBatch.h"
 
+#include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 
 namespace {
@@ -15,7 +17,7 @@ StanzaBatch& StanzaBatch::Instance()
 {
     static StanzaBatch* instance = [] {
         auto* batch = new StanzaBatch([](int eventId, const QByteArray& text) {
-            PostEventToAPP(eventId, 1000, text.constData(), static_cast<qint32>(text.size()));
+            KovEventMgr::GetInstance()->Deliver(new KovBaseEvent(eventId, 1000, text, true));
         });
         if (QCoreApplication* app = QCoreApplication::instance())
             batch->moveToThread(app->thread());
@@ -54,23 +56,31 @@ void StanzaBatch::customEvent(QEvent* event)
 {
     if (event->type() != kTurn)
         return;
-    std::deque<Item> turn;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        while (!m_items.empty() && turn.size() < static_cast<size_t>(kPerTurn)) {
-            Item& item = m_items.front();
-            if (!item.key.isEmpty())
-                m_keyed.remove(item.key);
-            turn.push_back(std::move(item));
+        m_turnPosted = false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int handed = 0; handed < kPerTurn && (handed == 0 || clock.elapsed() < kTurnMs); ++handed) {
+        Item item;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_items.empty())
+                return;
+            item = std::move(m_items.front());
             m_items.pop_front();
             ++m_taken;
+            if (!item.key.isEmpty())
+                m_keyed.remove(item.key);
+            // The rest goes on in the event loop's next round, after what waits for input and
+            // painting; posted before this one is handed on, so that a window this one opens
+            // modally (with an event loop of its own) does not hold the rest back.
+            if (!m_items.empty() && !m_turnPosted) {
+                m_turnPosted = true;
+                QCoreApplication::postEvent(this, new QEvent(kTurn));
+            }
         }
-        // An event posted now is delivered in the event loop's next round, after what waits for
-        // input and painting: the rest goes on then.
-        m_turnPosted = !m_items.empty();
-        if (m_turnPosted)
-            QCoreApplication::postEvent(this, new QEvent(kTurn));
-    }
-    for (const Item& item : turn)
         m_sink(item.eventId, item.text);
+    }
 }

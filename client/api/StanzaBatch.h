@@ -1,7 +1,8 @@
-// What peers send reaches the GUI thread in turns: the message and receipt notifications that the
-// XMPP thread hands over queue here, and each turn of the GUI thread's event loop passes at most
-// kPerTurn of them on to the event bus, so input, painting and the screen reader get their turn in
-// between however many stanzas came in one read. Queued notifications that only say a state (a
+// What peers send reaches the GUI thread in turns: the message service's notifications that the
+// XMPP thread hands over queue here, and each turn of the GUI thread's event loop hands at most
+// kPerTurn of them to the receivers on the event bus, and no more once kTurnMs have gone by, so
+// input, painting and the screen reader get their turn in between however many stanzas came in
+// one read. Queued notifications that only say a state (a
 // message with nothing to show, a receipt) stand for one another: one that says what a queued one
 // says takes its place, in its place, and the queue holds only the latest of each.
 #pragma once
@@ -21,7 +22,8 @@ public:
     // Hands one notification on: (event id, document text).
     using Sink = std::function<void(int, const QByteArray&)>;
 
-    // The process-wide queue, which hands on to the event bus; it lives on the application's thread.
+    // The process-wide queue, which hands each notification to the bus's receivers at once
+    // (KovEventMgr::Deliver); it lives on the application's thread.
     static StanzaBatch& Instance();
 
     // A queue handing on to `sink` on the thread it lives on (for tests).
@@ -35,6 +37,7 @@ public:
     int Pending() const;
 
     static constexpr int kPerTurn = 64;
+    static constexpr int kTurnMs = 20;
 
 protected:
     void customEvent(QEvent* event) override;

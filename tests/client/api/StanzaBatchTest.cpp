@@ -59,7 +59,7 @@ TEST_F(StanzaBatchTest, AFloodFromAnotherThreadGoesOnInBoundedTurnsInItsOrder)
         EXPECT_LE(handed.size() - before, size_t(StanzaBatch::kPerTurn));
         ASSERT_LT(turns, 100);
     }
-    EXPECT_EQ(turns, 6);
+    EXPECT_GE(turns, 6);
     ASSERT_EQ(handed.size(), size_t(total));
     for (int i = 0; i < total; ++i)
         EXPECT_EQ(handed[size_t(i)].text, QByteArray::number(i));
@@ -69,6 +69,20 @@ TEST_F(StanzaBatchTest, AFloodFromAnotherThreadGoesOnInBoundedTurnsInItsOrder)
     Turn();
     EXPECT_EQ(handed.back().text, QByteArray("late"));
     EXPECT_EQ(handed.back().eventId, 0x4007);
+}
+
+// Receivers that take long get fewer in a turn: a turn ends once its time is up.
+TEST_F(StanzaBatchTest, ATurnEndsOnceItsTimeIsUp)
+{
+    StanzaBatch slow([](int, const QByteArray&) { QThread::msleep(8); });
+    for (int i = 0; i < StanzaBatch::kPerTurn; ++i)
+        slow.Add(0x4007, "m");
+    QCoreApplication::sendPostedEvents(&slow, 0);
+    const int handed = StanzaBatch::kPerTurn - slow.Pending();
+    EXPECT_GE(handed, 1);
+    EXPECT_LE(handed, StanzaBatch::kTurnMs / 8 + 1);
+    while (slow.Pending() > 0)
+        QCoreApplication::sendPostedEvents(&slow, 0);
 }
 
 TEST_F(StanzaBatchTest, AQueuedStateIsReplacedInItsPlaceUntilItGoesOn)

@@ -104,14 +104,14 @@ TEST(XmppApiBinding, EveryCallbackPostsItsEventWithTheDocumentBytes)
         ASSERT_EQ(std::get<2>(row)(std::get<0>(row).c_str(), std::get<1>(row), &document), 0);
     }
     sink.Drain();
-    // The message service's notifications come through the stanza batch, a turn of the event loop
-    // later than the others, in their own order.
+    // The message service's notifications come through the stanza batch, which hands them to the
+    // receivers in its turn, before the bus's copies of the others arrive; each kind in its order.
     std::vector<const Row*> expected;
     for (const Row& row : kRows)
-        if (std::string(row.component) != XMPP_MESSAGE_ID)
+        if (std::string(row.component) == XMPP_MESSAGE_ID)
             expected.push_back(&row);
     for (const Row& row : kRows)
-        if (std::string(row.component) == XMPP_MESSAGE_ID)
+        if (std::string(row.component) != XMPP_MESSAGE_ID)
             expected.push_back(&row);
     ASSERT_EQ(sink.events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
