@@ -146,6 +146,7 @@ TEST_F(HostileFloods, AThousandInvitationsInOneWriteAskOneBoxAtATime)
         return most > 0;
     });
     EXPECT_EQ(most, 1);
+    screen.Shot("flood-invitation-box");
     const qint64 after = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     std::cout << "[figure] 1,000 invitations: memory " << before << " -> " << after << " kB" << std::endl;
     EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 200 : 50) * 1024);
