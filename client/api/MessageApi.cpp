@@ -4,6 +4,7 @@
 #include "client/api/DocumentText.h"
 #include "client/api/MessageData.h"
 #include "client/api/MessageXmlObj.h"
+#include "client/api/SentMessageIds.h"
 #include "client/api/XmppApi.h"
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
@@ -78,8 +79,11 @@ int Message_SendMessage(int, MessageSendMsgRequest request, QString* messageId)
     output.ResetPos();
     if (!output.FindByPath("im/id"))
         return -1;
+    const QString id = FromDocument(output.GetData());
+    // Receipts may come for it from now on.
+    SentMessageIds::Instance().Add(id);
     if (messageId)
-        *messageId = FromDocument(output.GetData());
+        *messageId = id;
     return 0;
 }
 

@@ -1,7 +1,11 @@
 // The callbacks of the message service's notifications: each posts its notification as one
 // application event (sequence id 1000, the document's text as payload) for the message manager or
 // the file-transfer manager, which parse it on the GUI thread. They run on chatlink's XMPP thread.
+// They go through StanzaBatch: in turns, in their order, the states among the received messages
+// and receipts coalesced.
 #pragma once
+
+#include <QtCore/QString>
 
 class CXML;
 
@@ -35,5 +39,9 @@ int Recommend(const char* componentId, int notifyId, CXML* document);
 
 // The message callbacks' own posting: as PostDataToAPP, with one log line at information level.
 int PostDataToAPP(int msgId, int seqId, CXML* document);
+
+// The key under which a received message or receipt notification replaces a queued one (see
+// StanzaBatch); empty for a message that shows something.
+QString StateKey(int eventId, const CXML& document);
 
 }  // namespace MESSAGECALLBACK

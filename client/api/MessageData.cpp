@@ -227,6 +227,12 @@ bool MessageRecvdMessage::parser(CXML* document)
     return true;
 }
 
+bool MessageRecvdMessage::ShowsNothing() const
+{
+    return m_strBody.isEmpty() && m_strImage.isEmpty() && m_strAudio.isEmpty() && m_strVideo.isEmpty() &&
+           m_strEmojiTtid.isEmpty() && m_strLatitude.isEmpty() && m_strLongitude.isEmpty();
+}
+
 bool NoticeRecvdNotice::parser(CXML* document)
 {
     MESSAGEDATA_TRACE("NoticeRecvdNotice::parser");

@@ -87,6 +87,8 @@ public:
     using XmlObj::parser;
     // False when the document is absent or holds no message.
     bool parser(CXML* document);
+    // Neither a text nor a medium, sticker or place: a state (typing, say) or an empty message.
+    bool ShowsNothing() const;
 
     QString m_strMsgId;
     QString m_strFrom;

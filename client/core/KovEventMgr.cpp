@@ -4,9 +4,12 @@
 #include "client/core/KovEvent.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -56,6 +59,23 @@ void KovEventMgr::Post(eLum::KovEvent* event)
     KovEventMgr* bus = GetInstance();
     std::lock_guard<std::mutex> lock(g_postLock);
     AppendToQtPostedEvents(bus, event);
+}
+
+void KovEventMgr::Deliver(eLum::KovEvent* event)
+{
+    const std::unique_ptr<eLum::KovEvent> owned(event);
+    if (!event)
+        return;
+    // A receiver may attach, detach or delete others while it handles its copy.
+    QList<QPointer<QObject>> receivers;
+    for (QObject* receiver : m_receivers)
+        receivers << receiver;
+    for (const QPointer<QObject>& receiver : receivers) {
+        if (!receiver)
+            continue;
+        const std::unique_ptr<eLum::KovEvent> copy(event->Clone());
+        QCoreApplication::sendEvent(receiver, copy.get());
+    }
 }
 
 void KovEventMgr::Attach(QObject* receiver)

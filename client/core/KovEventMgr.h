@@ -22,6 +22,10 @@ public:
     // the way workers hand their results over to the GUI thread.
     static void Post(eLum::KovEvent* event);
 
+    // Hands a copy of an application event to each attached receiver at once and deletes it (GUI
+    // thread): for a caller that paces what it delivers itself (StanzaBatch).
+    void Deliver(eLum::KovEvent* event);
+
     // Adds a receiver (GUI thread); a receiver attached twice is held once.
     void Attach(QObject* receiver);
     // Removes a receiver (GUI thread); events already re-posted to it are dropped by Qt when it dies.

@@ -1,13 +1,15 @@
 // Fuzz target of what the message manager, its send queue and the chat file transfer manager
-// read from outside: the first byte
+// read from outside, and the key the message callbacks give it: the first byte
 // picks the event id, the rest is the event's body as the bus would deliver it (a document from
 // chatlink, or a data stream from the transfers). The manager runs without a user database, so
 // every store refuses; nothing may crash or hang.
+#include "client/api/MessageCallback.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
+#include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -61,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
     services.status = (data[0] & 0x80) ? 6 : 1;
     const QByteArray body(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+    // The key under which the callbacks let a message or receipt stand for a queued one.
+    const CXML document(body.toStdString().c_str());
+    MESSAGECALLBACK::StateKey(id, document);
     KovBaseEvent toManager(id, 1000, body);
     QCoreApplication::sendEvent(manager, &toManager);
     KovBaseEvent toQueue(id, 1000, body);

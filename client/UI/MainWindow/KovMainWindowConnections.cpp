@@ -26,7 +26,17 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace KOVXU {
+
+namespace {
+
+// How often a flood of stored conversations reloads the recent list at most.
+constexpr int kRecentReloadPeriodMs = 250;
+
+}  // namespace
 
 void KovMainWindow::initConnections()
 {
@@ -94,11 +104,31 @@ void KovMainWindow::initConnections()
     // A friend's new broadcast lights the broadcast button, a fetched page of broadcasts puts it
     // out; the feed manager is made here, so that it hears the notices from the first login on.
     connect(CFeedMgr::GetInstance(), &CFeedMgr::signalRecvFeed, events, &PendingEvents::slot_RecvFeed);
-    // A conversation stored anew (a message sent or received) moves up in the recent list.
-    connect(messages, &CMessageMgr::signalToRefreshRecentSessionList, recentRecordWidget,
-            &RecentRecordListWidget::refreshSession);
-    connect(friends, &CFriendMgr::signalToRefreshRecentSessionList, recentRecordWidget,
-            &RecentRecordListWidget::refreshSession);
+    // A conversation stored anew (a message sent or received) moves up in the recent list. The
+    // list reloads every conversation from the store: under a flood of messages it reloads at
+    // once for the first, then at most once a period for all that came meanwhile.
+    auto* recentQuiet = new QTimer(recentRecordWidget);
+    recentQuiet->setSingleShot(true);
+    recentQuiet->setInterval(kRecentReloadPeriodMs);
+    auto recentDirty = std::make_shared<QString>();
+    RecentRecordListWidget* recentList = recentRecordWidget;
+    connect(recentQuiet, &QTimer::timeout, recentList, [recentList, recentQuiet, recentDirty] {
+        if (recentDirty->isNull())
+            return;
+        const QString id = std::exchange(*recentDirty, QString());
+        recentList->refreshSession(id);
+        recentQuiet->start();
+    });
+    const auto refreshRecent = [recentList, recentQuiet, recentDirty](const QString& id) {
+        if (recentQuiet->isActive()) {
+            *recentDirty = id.isNull() ? QStringLiteral("") : id;
+            return;
+        }
+        recentList->refreshSession(id);
+        recentQuiet->start();
+    };
+    connect(messages, &CMessageMgr::signalToRefreshRecentSessionList, recentList, refreshRecent);
+    connect(friends, &CFriendMgr::signalToRefreshRecentSessionList, recentList, refreshRecent);
     // A group the user is no longer in leaves the recent list with its session; its rows follow
     // the people and groups they show (a reloaded friend list, a remark, a presence, a group list).
     RecentRecordListWidget* recent = recentRecordWidget;

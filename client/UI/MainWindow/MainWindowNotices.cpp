@@ -554,9 +554,7 @@ void MainWindowNotices::Slot_ShowMessageBox()
 
 void MainWindowNotices::openEventAtOnce(const QString& id, int type)
 {
-    m_events->slotOpenMessageBox(id, type);
-    if (m_box)
-        m_box->RemoveNoticeItem(id, type);
+    m_events->OpenAtOnce(id, type);
 }
 
 void MainWindowNotices::showMainWindow()

@@ -239,5 +239,8 @@ private:
     QMap<QString, QPair<qint64, qint64>> m_uploadProgress;
     QStringList m_peerList;
     QMap<QString, QList<MessageSendReadReport>> m_pendingReports;
+    // The owner whose sent ids of earlier runs this manager took in for the receipts.
+    QString m_sentIdsOwner;
+    bool m_sentIdsTaken = false;
     bool m_bRecovered = false;
 };

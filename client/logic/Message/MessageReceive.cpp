@@ -232,6 +232,9 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         if (message.IsPlainImType())
             return 0;
     }
+    // A typing state or an empty message: its receipt went, there is nothing to store or show.
+    if (received.ShowsNothing())
+        return 0;
 
     if (message.m_strMsgType == QLatin1String("im-locshare")) {
         CMultiMediaInfo media = message.m_multiMediaInfo;

@@ -2,6 +2,7 @@
 // results and the peers' delivery and read reports, the reports sent for received messages (held
 // back while the own presence is invisible), the look-ups of stored messages and the resend.
 #include "client/api/MessageApi.h"
+#include "client/api/SentMessageIds.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -16,6 +17,9 @@
 #include <algorithm>
 
 namespace {
+
+// The receipts held back for one peer while the own presence is invisible.
+constexpr int kMaxHeldReportsPerPeer = 500;
 
 QString ReportUserPart(const QString& text)
 {
@@ -127,12 +131,34 @@ int CMessageMgr::RecvMessageReport(const ReceivedReport& report)
     const int status = report.m_iReportType == 0 ? MessageStatus_Delivered : MessageStatus_Read;
     message.m_iStatus = status;
     message.UpdateToMsgDB();
+    // Read is final: a later receipt for it changes nothing.
+    if (status == MessageStatus_Read)
+        SentMessageIds::Instance().Remove(report.m_strId);
     emit Signal_MessageStatus(message, static_cast<MessageStatus>(status));
     return 0;
 }
 
 int CMessageMgr::GetMessageByMessageReport(const ReceivedReport& report, CMessage& out)
 {
+    // A receipt counts only for an id the user sent: any other, however many a peer writes, is
+    // dropped here without a look-up in the store.
+    SentMessageIds& sent = SentMessageIds::Instance();
+    if (!m_sentIdsTaken || m_sentIdsOwner != m_strOwner) {
+        QList<MessageRecordRow> rows;
+        DBMessage::DB_MSG_GetOwnMsgRecordsByStatus(
+            m_strOwner,
+            {0, MessageStatus_Sending, MessageStatus_Sent, MessageStatus_Delivered, MessageStatus_Failed},
+            rows);
+        QStringList ids;
+        ids.reserve(rows.size());
+        for (const MessageRecordRow& row : rows)
+            ids << row.msgSequence;
+        sent.Seed(m_strOwner, ids);
+        m_sentIdsOwner = m_strOwner;
+        m_sentIdsTaken = true;
+    }
+    if (!sent.Contains(report.m_strId))
+        return -1;
     const QString peer = report.m_reporter.GetUserID();
     const QString localId = DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, peer, report.m_strId);
     if (localId.isEmpty())
@@ -232,7 +258,12 @@ void CMessageMgr::AddPendingReport(const CMessage& message, const QString& repor
     request.m_strId = message.m_strSeqID;
     request.m_strTo = WithClientSuffix(message.m_fromMessagePartner.GetPartnerJID());
     request.m_strReport = report;
-    m_pendingReports[message.m_strPeerUserID].append(request);
+    // Held back per peer, within bounds: a peer who writes on and on while the user is invisible
+    // has his oldest receipts dropped.
+    QList<MessageSendReadReport>& held = m_pendingReports[message.m_strPeerUserID];
+    held.append(request);
+    while (held.size() > kMaxHeldReportsPerPeer)
+        held.removeFirst();
 }
 
 void CMessageMgr::ReleasePeerReports(const QString& userId)

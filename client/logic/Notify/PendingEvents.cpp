@@ -106,6 +106,22 @@ void AppendCapped(QList<CMessage>& messages, const CMessage& message)
         messages.removeFirst();
 }
 
+// The kinds of event that name a group and one of its members ("group&member").
+bool IsMemberKind(int type)
+{
+    return type == 6 || type == 9 || type == 10 || type == 11;
+}
+
+QString MemberOf(const QString& id)
+{
+    return id.section(QLatin1Char('&'), 1);
+}
+
+QString ShowingKey(int type, const QString& id)
+{
+    return QString::number(type) + QLatin1Char(':') + id;
+}
+
 bool ShownAndActive(const ChatWindowView* window)
 {
     return window->isActiveWindow() && !window->isMinimized();
@@ -143,6 +159,20 @@ int PendingEvents::findEvent(int type, const QString& id) const
         if (m_msgBoxList.at(i).m_iType == type && m_msgBoxList.at(i).m_strId == id)
             return i;
     return -1;
+}
+
+int PendingEvents::eventsOfMember(const QString& memberId) const
+{
+    int count = 0;
+    for (const MsgBoxEvent& event : m_msgBoxList)
+        if (IsMemberKind(event.m_iType) && MemberOf(event.m_strId) == memberId)
+            ++count;
+    for (const QString& key : m_showing) {
+        const int colon = key.indexOf(QLatin1Char(':'));
+        if (IsMemberKind(key.left(colon).toInt()) && MemberOf(key.mid(colon + 1)) == memberId)
+            ++count;
+    }
+    return count;
 }
 
 void PendingEvents::setTray(const TrayPicture& picture)
@@ -460,6 +490,31 @@ void PendingEvents::slotOpenMessageBox(const QString& id, int type)
     openEvent(event, true, index == 0);
 }
 
+void PendingEvents::OpenAtOnce(const QString& id, int type)
+{
+    const MsgBoxEvent asked{type, id, QString()};
+    if (m_openingAtOnce) {
+        const bool queued = std::any_of(m_openQueue.begin(), m_openQueue.end(), [&](const MsgBoxEvent& e) {
+            return e.m_iType == type && e.m_strId == id;
+        });
+        if (!queued && findEvent(type, id) >= 0)
+            m_openQueue.append(asked);
+        return;
+    }
+    m_openingAtOnce = true;
+    for (MsgBoxEvent next = asked;;) {
+        if (findEvent(next.m_iType, next.m_strId) >= 0) {
+            if (m_views.messageBox)
+                m_views.messageBox->RemoveNoticeItem(next.m_strId, next.m_iType);
+            slotOpenMessageBox(next.m_strId, next.m_iType);
+        }
+        if (m_openQueue.isEmpty())
+            break;
+        next = m_openQueue.takeFirst();
+    }
+    m_openingAtOnce = false;
+}
+
 void PendingEvents::OpenAllMsgBox(int count)
 {
     m_bCancelFlicker = false;
@@ -514,6 +569,22 @@ void PendingEvents::openJoinRequests(const MsgBoxEvent& event)
 
 void PendingEvents::openEvent(const MsgBoxEvent& event, bool fromMessageBox, bool wasFirst)
 {
+    // While its window shows (a question is modal: the call returns once it is answered) the same
+    // event coming again is not taken a second time.
+    const QString showing = ShowingKey(event.m_iType, event.m_strId);
+    const bool outer = !m_showing.contains(showing);
+    m_showing.insert(showing);
+    struct Shown
+    {
+        QSet<QString>& set;
+        const QString& key;
+        bool outer;
+        ~Shown()
+        {
+            if (outer)
+                set.remove(key);
+        }
+    } shown{m_showing, showing, outer};
     const QString& id = event.m_strId;
     const QString& extra = event.m_strExtra;
     FriendsTabView* friends = m_views.friends;
@@ -904,7 +975,10 @@ void PendingEvents::createGroupRegForTray(const CGroupDetail& group, const CGrou
 {
     const QString& groupId = group.m_strGroupID;
     const QString id = groupId + QLatin1Char('&') + member.m_strUserID;
-    if (findEvent(type, id) >= 0)
+    if (findEvent(type, id) >= 0 || m_showing.contains(ShowingKey(type, id)))
+        return;
+    // A member who sends invitations or requests to a thousand groups does not fill the list.
+    if (eventsOfMember(member.m_strUserID) >= kMaxEventsPerPeer)
         return;
     m_mapGroupDetail.insert(groupId, group);
     m_mapGroupMemberDetail.insert(member.m_strUserID, member);
@@ -961,7 +1035,7 @@ void PendingEvents::onFGroupManagerReceiveAskedForEnter(const CGroupDetail& grou
 void PendingEvents::onFGroupManagerRejectAskedForEnter(const CGroupDetail& group, const QString& reason)
 {
     const QString& groupId = group.m_strGroupID;
-    if (findEvent(7, groupId) >= 0)
+    if (findEvent(7, groupId) >= 0 || m_showing.contains(ShowingKey(7, groupId)))
         return;
     if (!m_mapGroupDetail.contains(groupId))
         m_mapGroupDetail.insert(groupId, group);
@@ -1129,7 +1203,7 @@ void PendingEvents::onRecvVoipEvent(const VoIPMessage& event)
     placeholder.m_strMsgID = Env().CreateUuidString();
     placeholder.m_eType = MessageKind_CallNote;
     placeholder.m_strPeerUserID = peer;
-    m_mapIMBlockedMsg[peer].append(placeholder);
+    AppendCapped(m_mapIMBlockedMsg[peer], placeholder);
 
     const int index = findEvent(0, peer);
     if (index >= 0) {

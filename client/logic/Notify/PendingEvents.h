@@ -19,8 +19,9 @@
 //   8  group id         the reason                                  m_mapDeletedGroup
 //   9, 10, 11  group&member  the notice text                       m_mapGroupDetail, m_mapGroupMemberDetail
 //   12 group id         the reason                                  none
-// A peer has at most one type-0 event and a group at most one of each other type (type 6: one
-// per applicant). Held-back lists keep at most 110 messages (the oldest goes).
+// A peer has at most one type-0 event and a group at most one of each other type (types 6, 9, 10
+// and 11: one per group and member, and at most kMaxEventsPerPeer of them per member, whose
+// window showing counts too). Held-back lists keep at most 110 messages (the oldest goes).
 //
 // Tray: before the first login (`m_bTrayReady` false) nothing changes the tray. With events
 // waiting the tray shows the first event's picture and flashes every 500 ms (`flashTimer`,
@@ -36,6 +37,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 class QTimer;
@@ -87,6 +89,10 @@ public:
     void StartTrayFlicker();
     void AddMsgBoxNotice(const QString& id, int type, bool withCount);
     void slotOpenMessageBox(const QString& id, int type);
+    // Opens a waiting event as its message-box entry would, for a desktop without a tray. A
+    // question waits for its answer in a modal window, during which more events come: those open
+    // one after the other once it is answered, in arrival order, never one window over another.
+    void OpenAtOnce(const QString& id, int type);
     void OpenAllMsgBox(int count);
     void CancleFlicerInTask();
     void slot_onDoubleClickedFriendViewItem(const QString& id, ChatWindowView* chatWindow);
@@ -145,7 +151,8 @@ public:
     QTimer* flashTimer;
     NoticeSound sound;
 
-    static const int kMaxHeldMessages = 110;
+    static constexpr int kMaxHeldMessages = 110;
+    static constexpr int kMaxEventsPerPeer = 10;
     static const int kFlashIntervalMs = 500;
 
 public slots:
@@ -154,6 +161,8 @@ public slots:
 
 private:
     int findEvent(int type, const QString& id) const;
+    // The events of a group member (types 6, 9, 10, 11) waiting or showing.
+    int eventsOfMember(const QString& memberId) const;
     void openEvent(const MsgBoxEvent& event, bool fromMessageBox, bool wasFirst);
     void openJoinRequests(const MsgBoxEvent& event);
     bool resolveMember(const QString& id, CGroupDetail& group, CGroupMemberDetail& member) const;
@@ -171,4 +180,9 @@ private:
     void startFlickerUnlessActive();
 
     PendingEventViews m_views;
+    // "type:id" of the events whose window shows now (a modal question is answered later).
+    QSet<QString> m_showing;
+    // Events waiting for OpenAtOnce while an earlier one shows.
+    QList<MsgBoxEvent> m_openQueue;
+    bool m_openingAtOnce = false;
 };

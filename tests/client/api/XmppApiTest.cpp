@@ -11,7 +11,9 @@
 
 #include <QtCore/QDataStream>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 using apitest::EventSink;
 using apitest::FakeHost;
@@ -102,12 +104,20 @@ TEST(XmppApiBinding, EveryCallbackPostsItsEventWithTheDocumentBytes)
         ASSERT_EQ(std::get<2>(row)(std::get<0>(row).c_str(), std::get<1>(row), &document), 0);
     }
     sink.Drain();
-    const size_t rows = sizeof(kRows) / sizeof(kRows[0]);
-    ASSERT_EQ(sink.events.size(), rows);
-    for (size_t i = 0; i < rows; ++i) {
-        EXPECT_EQ(sink.events[i].msgId, kRows[i].eventId) << "row " << i + 1;
-        EXPECT_EQ(sink.events[i].seqId, kRows[i].seqId) << "row " << i + 1;
-        EXPECT_EQ(sink.events[i].body.toStdString(), text) << "row " << i + 1;
+    // The message service's notifications come through the stanza batch, which hands them to the
+    // receivers in its turn, before the bus's copies of the others arrive; each kind in its order.
+    std::vector<const Row*> expected;
+    for (const Row& row : kRows)
+        if (std::string(row.component) == XMPP_MESSAGE_ID)
+            expected.push_back(&row);
+    for (const Row& row : kRows)
+        if (std::string(row.component) != XMPP_MESSAGE_ID)
+            expected.push_back(&row);
+    ASSERT_EQ(sink.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(sink.events[i].msgId, expected[i]->eventId) << "event " << i + 1;
+        EXPECT_EQ(sink.events[i].seqId, expected[i]->seqId) << "event " << i + 1;
+        EXPECT_EQ(sink.events[i].body.toStdString(), text) << "event " << i + 1;
         EXPECT_TRUE(sink.events[i].result);
     }
     xmppApi_Uninit();

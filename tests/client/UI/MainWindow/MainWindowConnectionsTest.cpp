@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/db/DbTestSupport.h"
@@ -514,6 +515,36 @@ TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
     ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
     EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
     EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+}
+
+// A flood of stored conversations reloads the recent list of the program's window at once for the
+// first, then once a period for all that came meanwhile: not once per message.
+class RecentFloodTest : public RecentFromStoreTest
+{
+protected:
+    mwtest::FakeServices services;
+    mwtest::QuietLoginPage loginPage;
+};
+
+TEST_F(RecentFloodTest, AFloodOfStoredConversationsReloadsTheListAtOnceThenOnceAPeriod)
+{
+    KOVXU::ScreenInfo::setProvider([] { return QRect(0, 0, 1280, 984); });
+    {
+        KovMainWindow window;
+        KOVXU::RecentRecordListWidget* recent = window.recentRecordWidget;
+        CMessageMgr* messages = CMessageMgr::GetInstance();
+        Store(QStringLiteral("ann"), QString(), QStringLiteral("first"));
+        emit messages->signalToRefreshRecentSessionList(QStringLiteral("ann"));
+        EXPECT_EQ(recent->rowIds(), QStringList{"ann"});
+        for (int i = 0; i < 50; ++i) {
+            Store(QStringLiteral("p%1").arg(i), QString(), QStringLiteral("flood"));
+            emit messages->signalToRefreshRecentSessionList(QStringLiteral("p%1").arg(i));
+        }
+        EXPECT_EQ(recent->rowIds().size(), 1);
+        QTest::qWait(600);
+        EXPECT_EQ(recent->rowIds().size(), 51);
+    }
+    KOVXU::ScreenInfo::setProvider({});
 }
 
 // A send to many stands beside the one-to-one conversation of a receiver: it names its receivers

@@ -482,6 +482,75 @@ TEST_F(MessageManagerTest, AReportCountsOnlyFromThePeerTheMessageIsWith)
     EXPECT_EQ(Stored("m7").msgStatus, 4);
 }
 
+// A receipt is looked up only under an id the user sent: this run's sends, and the sends of an
+// earlier run that a receipt may still move, taken from the store with the first receipt. A row
+// that neither knows (here one planted after that) is not looked for, so a flood of receipts for
+// made-up ids costs no look-up each.
+TEST_F(MessageManagerTest, AReceiptIsLookedUpOnlyUnderAnIdTheUserSent)
+{
+    const auto plant = [](const QString& msgId, const QString& sequence) {
+        MessageRecordRow row;
+        row.msgID = msgId;
+        row.msgSequence = sequence;
+        row.friendUserID = QString::fromLatin1(kPeer);
+        row.msgSendOrRecv = 1;
+        row.msgTime = QStringLiteral("2026-03-01 10:00:00");
+        row.msgStatus = 2;
+        row.msgType = 1;
+        row.msgContent = QStringLiteral("earlier");
+        ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(QString(), QString::fromLatin1(kPeer), row), 1);
+    };
+    const auto report = [this](const std::string& id) {
+        Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                               id + "</id><report>read</report></im>");
+    };
+    plant(QStringLiteral("earlier-run"), QStringLiteral("e-1"));
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(SendText("m9", QStringLiteral("this run")), 0);
+    const std::string sent = LastSeq();
+    report("never-sent");
+    plant(QStringLiteral("planted"), QStringLiteral("p-1"));
+    report("p-1");
+    EXPECT_EQ(Stored("planted").msgStatus, 2);
+    report("e-1");
+    EXPECT_EQ(Stored("earlier-run").msgStatus, 4);
+    report(sent);
+    EXPECT_EQ(Stored("m9").msgStatus, 4);
+}
+
+// A message with nothing to show (a typing state) is answered when it asks for a receipt, and
+// neither stored nor shown.
+TEST_F(MessageManagerTest, AStateWithNothingToShowIsNeitherStoredNorShown)
+{
+    for (const char* report : {"", "delivery"})
+        Deliver(
+            MESSAGE_EVENT_RECV_MESSAGE,
+            "<im><message id=\"st-1\" from=\"" + std::string(kPeer) +
+                "@mirel.test/pc\" type=\"chat\"><composing xmlns=\"http://jabber.org/protocol/chatstates\"/>"
+                "</message><report>" +
+                report + "</report></im>");
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(host.Count(313), 1u);
+    QList<MessageRecordRow> rows;
+    DBMessage::DB_MSG_GetMsgRecord(QString(), QString::fromLatin1(kPeer), rows, 0, 100);
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// While the user is invisible the receipts held back for one peer are bounded: the oldest go.
+TEST_F(MessageManagerTest, ReceiptsHeldWhileInvisibleAreBoundedPerPeer)
+{
+    services.status = 6;
+    for (int n = 0; n < 501; ++n)
+        Deliver(MESSAGE_EVENT_RECV_MESSAGE, "<im><message id=\"h-" + std::to_string(n) + "\" from=\"" +
+                                                std::string(kPeer) +
+                                                "@mirel.test/pc\" type=\"chat\"><body>b</body></message>"
+                                                "<report>all</report></im>");
+    const size_t before = host.Count(313);
+    manager->ReleasePeerReports(kPeer);
+    EXPECT_EQ(host.Count(313) - before, 500u);
+    EXPECT_NE(host.commands[host.commands.size() - 500].input.find("h-1<"), std::string::npos);
+}
+
 TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
 {
     auto incoming = [](const std::string& from, const std::string& type, const std::string& report,

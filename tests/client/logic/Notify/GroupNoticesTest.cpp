@@ -2,6 +2,8 @@
 // dissolved groups and removals, and friend requests, answers and deletions.
 #include "tests/client/logic/Notify/NotifyTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 using notifytest::Group;
@@ -26,6 +28,10 @@ protected:
         d.m_strGroupID = id;
         d.m_nAffiliation = affiliation;
         return d;
+    }
+    int findEventIndex(int type, const QString& id) const
+    {
+        return eventIds().indexOf(QStringLiteral("%1:%2").arg(type).arg(id));
     }
     CGroupMemberDetail member(const QString& id)
     {
@@ -255,6 +261,66 @@ TEST_F(GroupTest, InvitationsAndRefusalsOpenInTheirLists)
     EXPECT_EQ(fake.fixedGroups.calls,
               (QStringList{QStringLiteral("onFGroupAdmReceiveRejectEnterFGroup(g1, u2, no)"),
                            QStringLiteral("onReceiveFGroupAdmInviteEnterFGroup(g1, u1, come)")}));
+}
+
+// Without a tray invitations open at once, each in a modal box whose loop takes the next ones:
+// the same invitation while its box shows is dropped, the others wait and open one after the other
+// once it is answered, never one box over another, and one inviter keeps at most
+// kMaxEventsPerPeer of them (the one showing counts) while another inviter still gets his.
+TEST_F(GroupTest, InvitationsOpenedAtOnceShowOneBoxAtATimeAndAreBoundedPerInviter)
+{
+    const auto invite = [this](const QString& group, const QString& from) {
+        events.onReceiveFGroupAdmInviteEnterFGroup(detail(group), member(from), QString());
+        events.OpenAtOnce(group + QLatin1Char('&') + from, 9);
+    };
+    int depth = 0;
+    int deepest = 0;
+    bool flooded = false;
+    fake.fixedGroups.whileAsking = [&] {
+        deepest = std::max(deepest, ++depth);
+        if (!flooded) {
+            flooded = true;
+            for (int i = 0; i < 5; ++i)
+                invite(QStringLiteral("g1"), QStringLiteral("bob"));
+            for (int i = 2; i <= 1000; ++i)
+                invite(QStringLiteral("g%1").arg(i), QStringLiteral("bob"));
+            invite(QStringLiteral("g1"), QStringLiteral("carol"));
+            EXPECT_EQ(events.m_msgBoxList.size(), PendingEvents::kMaxEventsPerPeer);
+        }
+        --depth;
+    };
+    invite(QStringLiteral("g1"), QStringLiteral("bob"));
+    EXPECT_EQ(deepest, 1);
+    QStringList expected{QStringLiteral("onReceiveFGroupAdmInviteEnterFGroup(g1, bob, )")};
+    for (int i = 2; i <= PendingEvents::kMaxEventsPerPeer; ++i)
+        expected << QStringLiteral("onReceiveFGroupAdmInviteEnterFGroup(g%1, bob, )").arg(i);
+    expected << QStringLiteral("onReceiveFGroupAdmInviteEnterFGroup(g1, carol, )");
+    EXPECT_EQ(fake.fixedGroups.calls, expected);
+    EXPECT_TRUE(events.m_msgBoxList.isEmpty());
+    // Answered, the same invitation may come again.
+    invite(QStringLiteral("g1"), QStringLiteral("bob"));
+    EXPECT_EQ(fake.fixedGroups.calls.size(), expected.size() + 1);
+}
+
+// Waiting in the message box, too, one inviter's invitations are bounded; his requests to join
+// count with them, another member's do not.
+TEST_F(GroupTest, WaitingInvitationsAndRequestsAreBoundedPerMember)
+{
+    for (int i = 1; i <= 30; ++i)
+        events.onReceiveFGroupAdmInviteEnterFGroup(detail(QStringLiteral("g%1").arg(i)),
+                                                   member(QStringLiteral("bob")), QString());
+    EXPECT_EQ(events.m_msgBoxList.size(), PendingEvents::kMaxEventsPerPeer);
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("bob")),
+                                               QString());
+    EXPECT_EQ(events.m_msgBoxList.size(), PendingEvents::kMaxEventsPerPeer);
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("carol")),
+                                               QString());
+    EXPECT_EQ(events.m_msgBoxList.size(), PendingEvents::kMaxEventsPerPeer + 1);
+    // One answered makes room for one more.
+    events.slotOpenMessageBox(QStringLiteral("g1&bob"), 9);
+    events.onReceiveFGroupAdmInviteEnterFGroup(detail(QStringLiteral("g99")), member(QStringLiteral("bob")),
+                                               QString());
+    EXPECT_EQ(findEventIndex(9, QStringLiteral("g99&bob")), 0);
 }
 
 TEST_F(GroupTest, DissolvedGroupReplacesItsWaitingMessages)

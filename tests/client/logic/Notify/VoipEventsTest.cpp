@@ -112,4 +112,14 @@ TEST_F(VoipTest, StrangersOpenChatsAndOtherTypes)
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
 }
 
+// A friend who rings again and again while his chat is closed leaves at most as many notes as a
+// held list keeps.
+TEST_F(VoipTest, RingsAgainAndAgainKeepABoundedList)
+{
+    for (int i = 0; i < 3 * PendingEvents::kMaxHeldMessages; ++i)
+        events.onRecvVoipEvent(Voip("alerting", QStringLiteral("200"), 7));
+    EXPECT_EQ(events.m_mapIMBlockedMsg.value(QStringLiteral("200")).size(), PendingEvents::kMaxHeldMessages);
+    EXPECT_EQ(events.m_msgBoxList.size(), 1);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -152,6 +153,9 @@ public:
                                              const QString& text) override
     {
         calls << Line("onReceiveFGroupAdmInviteEnterFGroup", {group.m_strGroupID, member.m_strUserID, text});
+        // The real list asks in a modal box, whose event loop takes what arrives meanwhile.
+        if (whileAsking)
+            whileAsking();
     }
     void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
                                              const QString& text) override
@@ -166,6 +170,7 @@ public:
 
     std::map<QString, std::unique_ptr<FakeGroupChatWindow>> chats;
     QStringList calls;
+    std::function<void()> whileAsking;
 };
 
 class FakeGroupTab : public GroupTabView
