@@ -116,6 +116,12 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     presence->SetRequestSource(m_requests);
     presence->SetPictureSource(m_pictures);
     m_presence = presence;
+    // A member's presence asked of a group tells no more than his own presence does.
+    m_groups->SetShownSource(
+        [seen = std::weak_ptr<mirelpeers::PresenceModule>(presence)](const QString& account) {
+            const auto module = seen.lock();
+            return module && module->ShowsOnline(account);
+        });
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.

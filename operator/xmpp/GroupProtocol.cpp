@@ -1113,8 +1113,8 @@ void GroupProtocol::MembersPresence(Request& r)
         const QString member = MemberAccount(asked, group->jid, m_domain);
         if (!group->members.contains(member))
             continue;
-        const QString show =
-            m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline");
+        const bool shown = m_server->IsOnline(member) && (!m_shown || m_shown(member));
+        const QString show = shown ? QStringLiteral("online") : QStringLiteral("offline");
         items += "<item" + Attr("memberjid", asked) + Attr("status", show) +
                  (slash < 0 ? QByteArray("/>") : ">" + TextElement("show", show) + "</item>");
     }

@@ -109,6 +109,11 @@ public:
     // the first stanza; it is asked on the server's thread.
     typedef std::function<QString(const QString& userId)> NameSource;
     void SetNameSource(NameSource source) { m_names = std::move(source); }
+    // Whether an online account shows as online (it is not invisible): a member's presence asked
+    // of the group is "online" only then, so that no member learns who is online while invisible.
+    // Without a source every online account shows. Asked on the server's thread.
+    typedef std::function<bool(const QString& account)> ShownSource;
+    void SetShownSource(ShownSource source) { m_shown = std::move(source); }
 
     // The handlers, one per request of the group protocol.
     struct Request;
@@ -185,6 +190,7 @@ private:
     int m_nextGroup = 1;
     QJsonArray m_errors;
     NameSource m_names;
+    ShownSource m_shown;
     JoinObserver m_joins;
 };
 

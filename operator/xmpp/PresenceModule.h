@@ -60,6 +60,10 @@ public:
     // the new picture. Runs on the server's thread.
     void PictureChanged(XmppServerContext& server, const QString& account);
 
+    // Whether the account published a visible presence this session and is still online (false
+    // while it is invisible). Runs on the server's thread.
+    bool ShowsOnline(const QString& account) const { return !m_current.value(account).isEmpty(); }
+
     bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
     void Offline(XmppServerContext& server, const QString& account) override;
 

@@ -2,6 +2,7 @@
 // each change, so many groups per owner, each group a row of its own that a request touching
 // another group or only reading leaves unwritten, the rows read back at a restart, and the single
 // document of an earlier data folder moved to rows once.
+#include "operator/xmpp/PresenceModule.h"
 #include "tests/operator/xmpp/GroupServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,48 @@ TEST(OperatorGroupStore, AnApplicationOfThePortalReachesTheManagersAndAnAccepted
     EXPECT_TRUE(alice.ReadUntil("id=\"a\"").contains("type=\"result\" id=\"a\""));
     EXPECT_TRUE(g.groups->Groups().value("test@group.mirel.test").members.contains("carol@mirel.test"));
     EXPECT_EQ(joins, QStringList{"test:carol"});
+}
+
+// A member's presence asked of the group is the one his friends get: online only while he is
+// online and not invisible.
+TEST(OperatorGroupStore, AMembersPresenceAskedOfTheGroupKeepsHisInvisibility)
+{
+    BlackLists lists;
+    GroupServer g(&lists,
+                  R"([{"id": "g", "name": "G", "type": "open", "owner": "alice", "members": ["carol"]}])");
+    auto presence = std::make_shared<PresenceModule>();
+    g.server.AddModule(presence);
+    g.groups->SetShownSource([presence](const QString& account) { return presence->ShowsOnline(account); });
+    Raw alice(g.server.Port());
+    auto carol = std::make_unique<Raw>(g.server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-alice"));
+    ASSERT_TRUE(carol->LogIn("carol", "pw-carol"));
+    const auto asked = [&](const QByteArray& id) {
+        alice.Send(
+            "<iq type='get' id='" + id + "' to='g@group.mirel.test'><query xmlns='" +
+            "http://jabber.org/protocol/group#items' type='presence'><item memberjid='carol@mirel.test'/>"
+            "</query></iq>");
+        const QByteArray in = alice.ReadUntil("id=\"" + id + "\"");
+        const QByteArray answer = in.mid(in.indexOf("id=\"" + id + "\""));
+        return answer.mid(answer.indexOf("memberjid=\"carol@mirel.test\""), 60);
+    };
+    const struct
+    {
+        const char* presence;
+        const char* shown;
+    } steps[] = {
+        {"<presence><show>online</show></presence>", "status=\"online\""},
+        {"<presence><show>invisible</show></presence>", "status=\"offline\""},
+        {"<presence><show>away</show></presence>", "status=\"online\""},
+    };
+    int round = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.presence);
+        carol->Send(step.presence);
+        Settle(*carol, "c" + QByteArray::number(round));
+        EXPECT_TRUE(asked("m" + QByteArray::number(round++)).contains(step.shown));
+    }
+    carol.reset();
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] { return asked("m" + QByteArray::number(round++)).contains("offline"); }, 5000));
 }
