@@ -12,6 +12,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace {
 
 class CompanionProgram : public ::testing::Test
@@ -114,6 +117,35 @@ TEST_F(CompanionProgram, LauncherChecksAndStartsItAndEndsItWithStatusZero)
     EXPECT_TRUE(several.Terminate());
     EXPECT_TRUE(several.Wait(10000));
     EXPECT_EQ(several.ExitCode(), 0);
+}
+
+// SIGTERM ends the window even when the program that started it had SIGTERM blocked in the
+// starting thread (a started program inherits that thread's signal mask): the window closes and the
+// program ends with 0 while its starter still runs.
+TEST_F(CompanionProgram, SigtermEndsItThoughItsStarterHadTheSignalBlocked)
+{
+    mirelpeers::NginxPeer nginx;
+    WritePage("first.html", "First page");
+    ASSERT_TRUE(nginx.Start(m_dir.path() + "/www"));
+    sigset_t terminate, saved;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &terminate, &saved), 0);
+    win::Process companion;
+    const bool started = companion.Start(Program().toStdString(), {nginx.Url("/first.html").toStdString()});
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title First page"); }, 20000))
+        << ReportLines().join("; ").toStdString();
+    EXPECT_TRUE(companion.Terminate());
+    const bool ended = companion.Wait(10000);
+    if (!ended) {
+        companion.Kill();
+        companion.Wait(5000);
+    }
+    ASSERT_TRUE(ended) << "SIGTERM did not end the companion";
+    EXPECT_EQ(companion.ExitCode(), 0);
+    EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
 }
 
 }  // namespace
