@@ -299,15 +299,19 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
 TEST_F(Feeds, TheTimesOfABroadcastAndItsCommentMoveOnInTheListAndTheDetailView)
 {
     StartWithTone(*alice, 0, 0);
+    StartWithTone(*bob, 1, 0);
+    // bob's broadcast: the comments on her own broadcasts her list asks for anew every few seconds,
+    // which would bring new rows; those on a friend's it does not.
+    const Node bobs = e2e::PublishBroadcast(*bob, "Evening tide");
+    ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_FALSE(WaitTopItem(*bob, bobs, "Evening tide", 30000).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
     const Node window = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    Press(*alice, Editor(*alice, window));
-    e2e::input::Type("Evening tide");
-    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
-    const Node own = WaitTopItem(*alice, window, "Evening tide", 30000);
-    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node item = WaitTopItem(*alice, window, "Evening tide", 30000);
+    ASSERT_FALSE(item.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     // She comments on it in its detail view, which closes as the comment goes, and opens it again.
-    Press(*alice, ItemButton(*alice, window, own, "评论"));
+    Press(*alice, ItemButton(*alice, window, item, "评论"));
     Node view = OtherWindow(*alice, U("广播"), window, 20000);
     ASSERT_FALSE(view.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     Press(*alice, Editor(*alice, view));
@@ -325,8 +329,7 @@ TEST_F(Feeds, TheTimesOfABroadcastAndItsCommentMoveOnInTheListAndTheDetailView)
         << e2e::Describe(alice->Tree()).toStdString();
 
     // The relative times shown: the list's top item's and the comment's in the view (it opens on
-    // its comments). An own item shows its delete button in place of its time under the pointer.
-    e2e::input::Xdo({"mousemove", "1200", "1000"});
+    // its comments).
     static const QRegularExpression relative(QString::fromUtf8("^(\\d+(秒钟|分钟)前|刚刚)$"));
     const auto times = [&] {
         QStringList shown;
