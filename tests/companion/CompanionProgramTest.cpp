@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <pthread.h>
@@ -145,6 +146,37 @@ TEST_F(CompanionProgram, SigtermEndsItThoughItsStarterHadTheSignalBlocked)
     }
     ASSERT_TRUE(ended) << "SIGTERM did not end the companion";
     EXPECT_EQ(companion.ExitCode(), 0);
+    EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
+}
+
+// The companion also looks for its starter every second: with the parent-death signal kept from
+// it (a preloaded library drops the request), it still closes, with 0, once the shell that started
+// it has ended, and does not run on.
+TEST_F(CompanionProgram, ItEndsOnItsOwnLookOnceItsStarterHasGone)
+{
+    mirelpeers::NginxPeer nginx;
+    WritePage("first.html", "First page");
+    ASSERT_TRUE(nginx.Start(m_dir.path() + "/www"));
+    QProcess starter;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", mireltest::BinaryPath("lib/libmirel_test_no_pdeathsig.so"));
+    // A preloaded library that is not the sanitizer's own comes first in a sanitizer build.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    starter.setProcessEnvironment(env);
+    // The shell starts the companion, waits until its page has loaded and ends.
+    starter.start("/bin/sh",
+                  {"-c",
+                   "\"$0\" \"$1\" & echo $!; "
+                   "while ! grep -q '^title' \"$MIREL_LITE_REPORT\" 2>/dev/null; do sleep 0.1; done",
+                   Program(), nginx.Url("/first.html")});
+    ASSERT_TRUE(starter.waitForStarted(10000));
+    ASSERT_TRUE(starter.waitForFinished(30000)) << ReportLines().join("; ").toStdString();
+    const pid_t companion = QString::fromLatin1(starter.readAllStandardOutput()).trimmed().toInt();
+    ASSERT_GT(companion, 0);
+    const bool ended = mireltest::WaitFor([&] { return ::kill(companion, 0) != 0; }, 10000);
+    if (!ended)
+        ::kill(companion, SIGKILL);
+    EXPECT_TRUE(ended) << "the companion ran on after its starter had gone";
     EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
 }
 
