@@ -1,6 +1,7 @@
 #include "platform/httpkit/CurlSupport.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,11 @@ void GlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void EndThreadCryptoState()
+{
+    OPENSSL_thread_stop();
 }
 
 namespace {

@@ -32,6 +32,11 @@ struct ProxyConfig
 
 // curl_global_init once per process; safe from any thread.
 void GlobalInit();
+// Frees the calling thread's OpenSSL state (its error queue and random generators), which the
+// global set-up or a TLS transfer made on it. Called after each transfer, so a pooled thread holds
+// none while idle: a pool's threads are joined as the program ends, but a thread's own end, where
+// OpenSSL would free its state, may then come after OpenSSL has ended at exit, and frees nothing.
+void EndThreadCryptoState();
 
 // The process-wide CA file (PEM) trusted for https peers; empty for the system's store.
 void SetDefaultCaFile(const std::string& path);

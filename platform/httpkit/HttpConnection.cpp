@@ -325,6 +325,7 @@ int32_t HttpConnection::Perform(const char* body, size_t length, InputStream* so
     m_sourceFailed = false;
     m_errorBuffer[0] = '\0';
     const CURLcode rc = curl_easy_perform(m_curl);
+    EndThreadCryptoState();
     CountOpenedConnections(m_curl);
     m_sink = nullptr;
     m_source = nullptr;

@@ -352,4 +352,73 @@ TEST(ResourceTree, StyleSheetsNameExistingPictures)
     EXPECT_EQ(sheets, 4);
 }
 
+// A type selector takes only where the class declares its meta-object (Qt matches a widget's
+// metaObject()->className(), so a class without Q_OBJECT is matched as its base): each class a sheet
+// names by type is declared, in the namespace the selector names, with Q_OBJECT in its body.
+TEST(ResourceTree, StyleSheetTypeSelectorsNameClassesWithTheirOwnMetaObject)
+{
+    static const QRegularExpression comment(R"(/\*.*?\*/)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(R"(\{[^}]*\})");
+    static const QRegularExpression step(R"([\s>+~]+)");
+    static const QRegularExpression typeName(R"(^([A-Za-z_][A-Za-z0-9_-]*))");
+    // The headers of the program's widgets, read once: the class's name to the namespaces and bodies.
+    QMap<QString, QStringList> declarations;
+    for (const char* folder : {"client", "companion", "components"}) {
+        for (QDirIterator it(mireltest::SourcePath(folder), {"*.h"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            static const QRegularExpression decl(R"(\bclass\s+([A-Za-z_]\w*)\s*(?::[^;{]*)?\{)");
+            for (auto m = decl.globalMatch(text); m.hasNext();) {
+                const auto found = m.next();
+                // The body up to the next class declaration is enough to see its first lines.
+                const int next = text.indexOf(QRegularExpression(R"(\bclass\s+\w+\s*(?::[^;{]*)?\{)"),
+                                              found.capturedEnd());
+                const QString body =
+                    text.mid(found.capturedEnd(), next < 0 ? -1 : next - found.capturedEnd());
+                const QStringList spaces = [&] {
+                    QStringList all;
+                    static const QRegularExpression ns(R"(\bnamespace\s+([A-Za-z_]\w*)\s*\{)");
+                    for (auto n = ns.globalMatch(text.left(found.capturedStart())); n.hasNext();)
+                        all << n.next().captured(1);
+                    return all;
+                }();
+                declarations[found.captured(1)] << spaces.join("::") + "\n" + body;
+            }
+        }
+    }
+    ASSERT_FALSE(declarations.isEmpty());
+    int named = 0;
+    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
+        QFile f(ResourcesRoot() + "/Css/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        QString text = QString::fromLatin1(f.readAll()).remove(comment).replace(block, ",");
+        for (const QString& selector : text.split(',', Qt::SkipEmptyParts)) {
+            for (const QString& part : selector.trimmed().split(step, Qt::SkipEmptyParts)) {
+                const QString type = typeName.match(part).captured(1);
+                // Qt's own classes all declare their meta-object.
+                if (type.isEmpty() || (type.size() > 1 && type[0] == 'Q' && type[1].isUpper()))
+                    continue;
+                ++named;
+                const QStringList path = type.split("--");
+                const QString cls = path.last();
+                const QString space = QStringList(path.mid(0, path.size() - 1)).join("::");
+                bool declared = false;
+                for (const QString& d : declarations.value(cls)) {
+                    const QString spaces = d.section('\n', 0, 0);
+                    if ((space.isEmpty() || spaces.split("::").contains(space)) && d.contains("Q_OBJECT"))
+                        declared = true;
+                }
+                EXPECT_TRUE(declared)
+                    << name << ": " << type.toStdString() << " names no class that declares its meta-object";
+            }
+        }
+    }
+    // The sheets name some of the program's own classes: the scan sees them.
+    EXPECT_GT(named, 0);
+}
+
 }  // namespace

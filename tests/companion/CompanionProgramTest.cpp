@@ -10,7 +10,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+
+#include <pthread.h>
+#include <signal.h>
 
 namespace {
 
@@ -114,6 +118,66 @@ TEST_F(CompanionProgram, LauncherChecksAndStartsItAndEndsItWithStatusZero)
     EXPECT_TRUE(several.Terminate());
     EXPECT_TRUE(several.Wait(10000));
     EXPECT_EQ(several.ExitCode(), 0);
+}
+
+// SIGTERM ends the window even when the program that started it had SIGTERM blocked in the
+// starting thread (a started program inherits that thread's signal mask): the window closes and the
+// program ends with 0 while its starter still runs.
+TEST_F(CompanionProgram, SigtermEndsItThoughItsStarterHadTheSignalBlocked)
+{
+    mirelpeers::NginxPeer nginx;
+    WritePage("first.html", "First page");
+    ASSERT_TRUE(nginx.Start(m_dir.path() + "/www"));
+    sigset_t terminate, saved;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &terminate, &saved), 0);
+    win::Process companion;
+    const bool started = companion.Start(Program().toStdString(), {nginx.Url("/first.html").toStdString()});
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title First page"); }, 20000))
+        << ReportLines().join("; ").toStdString();
+    EXPECT_TRUE(companion.Terminate());
+    const bool ended = companion.Wait(10000);
+    if (!ended) {
+        companion.Kill();
+        companion.Wait(5000);
+    }
+    ASSERT_TRUE(ended) << "SIGTERM did not end the companion";
+    EXPECT_EQ(companion.ExitCode(), 0);
+    EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
+}
+
+// The companion also looks for its starter every second: with the parent-death signal kept from
+// it (a preloaded library drops the request), it still closes, with 0, once the shell that started
+// it has ended, and does not run on.
+TEST_F(CompanionProgram, ItEndsOnItsOwnLookOnceItsStarterHasGone)
+{
+    mirelpeers::NginxPeer nginx;
+    WritePage("first.html", "First page");
+    ASSERT_TRUE(nginx.Start(m_dir.path() + "/www"));
+    QProcess starter;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", mireltest::BinaryPath("lib/libmirel_test_no_pdeathsig.so"));
+    // A preloaded library that is not the sanitizer's own comes first in a sanitizer build.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    starter.setProcessEnvironment(env);
+    // The shell starts the companion, waits until its page has loaded and ends.
+    starter.start("/bin/sh",
+                  {"-c",
+                   "\"$0\" \"$1\" & echo $!; "
+                   "while ! grep -q '^title' \"$MIREL_LITE_REPORT\" 2>/dev/null; do sleep 0.1; done",
+                   Program(), nginx.Url("/first.html")});
+    ASSERT_TRUE(starter.waitForStarted(10000));
+    ASSERT_TRUE(starter.waitForFinished(30000)) << ReportLines().join("; ").toStdString();
+    const pid_t companion = QString::fromLatin1(starter.readAllStandardOutput()).trimmed().toInt();
+    ASSERT_GT(companion, 0);
+    const bool ended = mireltest::WaitFor([&] { return ::kill(companion, 0) != 0; }, 10000);
+    if (!ended)
+        ::kill(companion, SIGKILL);
+    EXPECT_TRUE(ended) << "the companion ran on after its starter had gone";
+    EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
 }
 
 }  // namespace

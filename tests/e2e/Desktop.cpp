@@ -589,7 +589,7 @@ bool Person::LogIn(bool failureEnds)
             for (const Node& n : Tree())
                 if (isNews(n))
                     news = n;
-        if (!news.role.isEmpty()) {
+        if (!news.role.isEmpty() && !m_keepNews) {
             for (const Node& n : Tree()) {
                 if (n.windowIndex == news.windowIndex && n.role == "push button" &&
                     n.description == QString::fromUtf8("关闭")) {

@@ -147,6 +147,8 @@ public:
     // shows instead ends the wait too, as a refused login (false): a login that is meant to fail
     // need not wait out the whole time.
     bool LogIn(bool failureEnds = false);
+    // Leaves the what's-new window of a first login open for the test to look at (LogIn closes it).
+    void KeepNewsOpen(bool keep) { m_keepNews = keep; }
     // Start() and LogIn().
     bool StartAndLogIn() { return Start() && LogIn(); }
     // Quits from the main panel's menu as a person does; true once the program has ended.
@@ -222,6 +224,7 @@ private:
     QString m_error;
     int m_column = -1;
     bool m_loggedIn = false;  // a login of this person has reached the main panel
+    bool m_keepNews = false;  // LogIn leaves the what's-new window open
 };
 
 // The tree as indented lines (role, name, text, position), for failure messages.

@@ -219,11 +219,38 @@ TEST_F(Panel, AGroupsCardGoesOverTheEmptyTreeAndWhenThePointerLeavesThePanel)
     }
     const QPoint belowRows(row.rect.center().x(), last.rect.bottom() + 40);
     ASSERT_LT(belowRows.y(), panel.rect.bottom() - 80) << e2e::Describe(alice->Tree()).toStdString();
+    bool looked = false;
     for (const QPoint& away : {belowRows, QPoint(row.rect.right() + 400, head.y())}) {
         pointTo(head);
         pointTo(head + QPoint(1, 1));
         ASSERT_TRUE(mireltest::WaitFor(shown, 5000 * e2e::Slowdown()))
             << e2e::Describe(alice->Tree()).toStdString();
+        if (!looked) {
+            looked = true;
+            // The card is painted white behind its dark texts (a translucent window shows black
+            // where its style sheet's rule does not take).
+            Node card;
+            for (const Node& n : alice->Tree())
+                if (n.name == "FGrpTipsWidget" && n.Has("showing"))
+                    card = n;
+            ASSERT_TRUE(card.rect.isValid()) << e2e::Describe(alice->Tree()).toStdString();
+            int white = 0, dark = 0;
+            const auto lit = [&] {
+                const QImage image = screen.Grab(card.rect.adjusted(2, 2, -2, -2));
+                white = dark = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const int v = qGray(image.pixel(x, y));
+                        white += v > 240;
+                        dark += v < 16;
+                    }
+                return white > image.width() * image.height() / 2 && dark < white / 4;
+            };
+            EXPECT_TRUE(mireltest::WaitFor(lit, 3000 * e2e::Slowdown()))
+                << "white " << white << ", black " << dark << " of " << card.rect.width() << "x"
+                << card.rect.height();
+            screen.Shot("group-card");
+        }
         pointTo(away);
         pointTo(away + QPoint(1, 1));
         EXPECT_TRUE(mireltest::WaitFor([&] { return !shown(); }, 5000 * e2e::Slowdown()))
@@ -298,6 +325,36 @@ TEST_F(Panel, BoxesAndDialogsShowAboveThePanelWithTheKeyboardAndPickersBesideIt)
     press(*alice, share);
     EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U("选择分享对象"), 20000))
         << e2e::Describe(alice->Tree()).toStdString();
+}
+
+// The windows the panel staying on top opens come beside it, never under it nor over its
+// controls: the what's-new window of the first login, the short-message window and the broadcast
+// window.
+TEST_F(Panel, TheFirstLoginsNewsTheShortMessageAndTheBroadcastWindowsOpenBesideThePanel)
+{
+    alice->KeepNewsOpen(true);
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    const QString news = U("Mirel新特性");
+    EXPECT_TRUE(e2e::OpensBesidePanel(*alice, news, 20000)) << e2e::Describe(alice->Tree()).toStdString();
+    screen.Shot("panel-news-beside");
+    const Node closeNews = alice->WaitNode([&](const Node& n) {
+        return n.window == news && n.role == "push button" && n.description == U("关闭");
+    });
+    ASSERT_FALSE(closeNews.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(closeNews.Centre());
+    for (const char* opened : {"Mirel短信", "广播"}) {
+        const Node button = alice->WaitNode([&](const Node& n) {
+            return n.windowIndex == 0 && n.role == "push button" && n.description == U(opened);
+        });
+        ASSERT_FALSE(button.role.isEmpty()) << opened << e2e::Describe(alice->Tree()).toStdString();
+        alice->Raise(button);
+        e2e::input::Click(button.Centre());
+        EXPECT_TRUE(e2e::OpensBesidePanel(*alice, U(opened), 20000))
+            << opened << e2e::Describe(alice->Tree()).toStdString();
+    }
+    screen.Shot("panel-windows-beside");
 }
 
 // alice has two unread mails at the local operator: her login brings the new-mail popup.

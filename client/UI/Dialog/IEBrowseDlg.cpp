@@ -80,6 +80,9 @@ void IEBrowseDlg::RunModal(QWidget* parent, const QString& title, const QString&
     browser->setDlgTitle(title);
     browser->setWindowModality(Qt::WindowModal);
     browser->Navigate(url);
+    // A window of its own, which the main panel staying on top would cover: shown beside it.
+    browser->show();
+    BDialog::placeBeside(browser, BDialog::mainPanel());
     browser->exec();
     delete browser;
 }

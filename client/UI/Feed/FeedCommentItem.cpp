@@ -29,6 +29,11 @@ void FeedCommentItem::setComment(const CFeedCmnt& comment)
     ui->textBrowser->setText(FeedHtml::TextHtml(comment.GetCmntDesc(), plain));
 }
 
+void FeedCommentItem::updateTime()
+{
+    ui->labelTime->setText(FormatRelativeTime(m_comment.GetCmntTime()));
+}
+
 void FeedCommentItem::on_labelName_clicked()
 {
     emit sig_lookFriendPro(QStringLiteral("mirel:") + m_comment.GetCmntUsrID());

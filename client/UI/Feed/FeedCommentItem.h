@@ -23,6 +23,8 @@ public:
     // Stores a copy and shows "name:", the relative time and the linked text.
     void setComment(const CFeedCmnt& comment);
     CFeedCmnt comment() const { return m_comment; }
+    // Rewrites the relative time from the comment's time.
+    void updateTime();
 
 signals:
     // A link to open: "mirel:" + a user id, or a web address of the text.

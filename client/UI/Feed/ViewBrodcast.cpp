@@ -6,6 +6,7 @@
 #include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/FeedUiServices.h"
 #include "client/UI/Feed/SendBrodcastEditing.h"
+#include "client/UI/Feed/XBroadcastWidget.h"
 #include "client/UI/Feed/ui_ViewBrodcast.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/core/KovPathFunctions.h"
@@ -14,6 +15,7 @@
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
@@ -45,6 +47,10 @@ ViewBrodcast::ViewBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::
     connect(feeds, &CFeedMgr::signalGetFeedCommentResponse, this, &ViewBrodcast::slot_GetFeedCommentResponse);
     RefreshButtonStatus();
     CUser::GetInstance()->RegisterNetStatusListener(this);
+    m_pTimeTimer = new QTimer(this);
+    m_pTimeTimer->setInterval(XBroadcastWidget::kRefreshTimeMs);
+    connect(m_pTimeTimer, &QTimer::timeout, this, &ViewBrodcast::refreshTimes);
+    m_pTimeTimer->start();
 }
 
 ViewBrodcast::~ViewBrodcast()
@@ -341,6 +347,14 @@ void ViewBrodcast::slot_GetFeedCommentResponse(int result, const QString& feedId
     ui->pushButtonPinglun->setText(QStringLiteral(" 全部评论(%1) ").arg(list.size()));
     m_bCommentsRequested = false;
     m_bCommentsLoaded = true;
+}
+
+void ViewBrodcast::refreshTimes()
+{
+    ui->labelTime->setText(FormatRelativeTime(m_feed.GetOwnPart().GetFeedTime()));
+    for (QWidget* row : m_pCommentList->getItems())
+        if (auto* comment = qobject_cast<FeedCommentItem*>(row))
+            comment->updateTime();
 }
 
 void ViewBrodcast::slot_SendFeedCommentResponse(int, const CFeedCmnt& comment)

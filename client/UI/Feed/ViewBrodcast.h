@@ -24,6 +24,7 @@ class CatLogListWidget;
 class QAction;
 class QButtonGroup;
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class ViewBrodcast;
@@ -56,6 +57,7 @@ public:
     void NetStatusChange(int status) override;
 
     CatLogListWidget* commentList() const { return m_pCommentList; }
+    QTimer* timeTimer() const { return m_pTimeTimer; }
     bool commentMode() const { return m_bCommentMode; }
     QMenu* sendWayMenu() const { return m_pSendWayMenu; }
     MsgFaceWidget* faceWidget() const { return m_pFaceWidget; }
@@ -79,6 +81,9 @@ public slots:
     void hideFaceWidget();
     void slot_SendFeedCommentResponse(int result, const CFeedCmnt& comment);
     void slot_GetFeedCommentResponse(int result, const QString& feedId, const CFeedCmntList& list);
+    // Rewrites the relative times of the broadcast and of every comment row (every 30 s, as the
+    // list page does, shown or not).
+    void refreshTimes();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +107,7 @@ private:
     QAction* m_pCtrlEnterAction = nullptr;
     QAction* m_pEnterAction = nullptr;
     CatLogListWidget* m_pCommentList = nullptr;
+    QTimer* m_pTimeTimer = nullptr;
     QButtonGroup* m_pPageGroup = nullptr;
     QButtonGroup* m_pModeGroup = nullptr;
     CFeed m_feed;

@@ -11,8 +11,10 @@ namespace KOVXU {
 
 class MetricsLabel;
 
+// Declares its meta-object: the style sheet's rule for the card matches it by its class name.
 class FGrpTipsWidget : public QWidget
 {
+    Q_OBJECT
 public:
     // The process-wide card, made without parent on the first call.
     static FGrpTipsWidget* instance();

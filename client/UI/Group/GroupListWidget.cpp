@@ -87,26 +87,26 @@ QString SortKey(const QString& shown, int affiliation)
 
 // The picture a group's row or window shows: the logo (with the public-group sign for
 // pre-assigned groups), else the kind's default.
-QString GroupPicturePath(const QString& logo, const QString& groupId, int type)
+QString GroupPicturePath(const QString& logo, const QString& groupId, int type, bool sign = true)
 {
     const QString fallback =
         Background(Preassigned(type) ? "PGroup_DefaultHead_0.png" : "FGroup_DefaultHead_0.png");
     if (logo.isEmpty() || !QFileInfo::exists(logo))
         return fallback;
-    if (Preassigned(type)) {
+    if (sign && Preassigned(type)) {
         const QString signedPicture = MakePublicGroupHeadPic(logo, groupId);
         return signedPicture.isEmpty() ? fallback : signedPicture;
     }
     return logo;
 }
 
-QIcon GroupIcon(const QString& path, int type, bool isDefault)
+QIcon GroupIcon(const QString& path, int type, bool isDefault, bool sign = true)
 {
     QPixmap picture;
     if (isDefault)
         picture = GetFriendHeadPixmap(path);
     else
-        LoadHeadPixmap(path, picture, Preassigned(type) ? 2 : 1);
+        LoadHeadPixmap(path, picture, sign && Preassigned(type) ? 2 : 1);
     if (!picture.isNull())
         picture = picture.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QIcon(picture);
@@ -1209,11 +1209,12 @@ QString GroupListWidget::GroupLinkText(const QString& groupId, const QString& na
              groupId.toHtmlEscaped());
 }
 
-QString GroupListWidget::PersonLinkText(const QString& userId, const QString& nick)
+QString GroupListWidget::PersonLinkText(const QString& userId, const QString& nick, const QString& listed)
 {
+    const QString inner = listed.isEmpty() ? userId : listed + QLatin1Char(',') + userId;
     return QStringLiteral("<a href=\"FID:%1\" style=\"text-decoration:none\">%2(%3)</a>")
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)), nick.toHtmlEscaped(),
-             userId.toHtmlEscaped());
+             inner.toHtmlEscaped());
 }
 
 QString GroupListWidget::BoldPerson(const QString& userId, const QString& nick)
@@ -1320,9 +1321,16 @@ void GroupListWidget::onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& de
     const QString g = GroupLinkText(detail.m_strGroupID, name);
     if (how == QLatin1String("invite")) {
         fetchMembers(detail.m_strGroupID);
-        const QString who = services.IsFriend(member.m_strUserID)
-                                ? TabTr("您的好友") + PersonLinkText(member.m_strUserID, nick)
-                                : BoldPerson(member.m_strUserID, nick);
+        // A friend without a nick of his own in the group shows as the friend list shows him.
+        const bool isFriend = services.IsFriend(member.m_strUserID);
+        QString shown = nick;
+        if (isFriend && nick == member.m_strUserID) {
+            const CFriendSummary listed = services.FriendSummary(member.m_strUserID);
+            if (!listed.m_strUserID.isEmpty())
+                shown = listed.GetShowName();
+        }
+        const QString who = isFriend ? TabTr("您的好友") + PersonLinkText(member.m_strUserID, shown)
+                                     : BoldPerson(member.m_strUserID, nick);
         showTip(who + TabTr("已同意加入群") + g, 0, true);
     }
     if (detail.m_nAffiliation == Affiliation_Owner && detail.m_nGroupType == GroupType_Open &&
@@ -1343,12 +1351,20 @@ void GroupListWidget::onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& de
 {
     CGroupMgr* mgr = CGroupMgr::GetInstance();
     mgr->Request_GetGroupList(0);
+    GroupUiServices& services = GroupUiServices::Get();
     const QString nick = member.m_strNick.isEmpty() ? member.m_strUserID : member.m_strNick;
     const QString g = GroupLinkText(detail.m_strGroupID, detail.m_strGroupName);
-    const QString text =
-        GroupUiServices::Get().IsFriend(member.m_strUserID)
-            ? TabTr("您的好友") + PersonLinkText(member.m_strUserID, nick) + TabTr("邀请您加入群") + g
-            : BoldPerson(member.m_strUserID, nick) + TabTr("邀请您加入群") + g;
+    QString text;
+    if (services.IsFriend(member.m_strUserID)) {
+        // A friend listed under another nickname reads "nick(friend nickname,id)".
+        const QString listed = services.FriendSummary(member.m_strUserID).m_strNickName;
+        const QString person = listed.isEmpty() || listed == member.m_strNick
+                                   ? PersonLinkText(member.m_strUserID, nick)
+                                   : PersonLinkText(member.m_strUserID, nick, listed);
+        text = TabTr("您的好友") + person + TabTr("邀请您加入群") + g;
+    } else {
+        text = BoldPerson(member.m_strUserID, nick) + TabTr("邀请您加入群") + g;
+    }
     if (showTip(text, 0, true, LOOK_NO_MANAGE, true, false) == 1)
         mgr->Request_AcceptInviteGroup(detail.m_strGroupID, member);
     else
@@ -1373,9 +1389,12 @@ void GroupListWidget::onSucceedUserQuitFGroup(const CGroupSummary& summary, cons
         RCS_LOG(2, "KOVXU::GroupListWidget::onSucceedUserQuitFGroup", "Group Type: %d", summary.m_nGroupType);
         return;
     }
-    if (error.isEmpty())
-        dropGroup(groupId);
-    closeChatWindow(groupId);
+    // A pre-assigned group keeps its row and its window: the user is told only.
+    if (summary.m_nGroupType != GroupType_Preassigned) {
+        if (error.isEmpty())
+            dropGroup(groupId);
+        closeChatWindow(groupId);
+    }
     GroupUiServices::Get().ShowTip(this, TabTr("提示"),
                                    TabTr("您已成功退出群 ") + BoldPerson(groupId, summary.m_strGroupName), 0);
 }
@@ -1452,17 +1471,20 @@ void GroupListWidget::onUploadGroupMediaMessageFailed(const GroupMessageAdapter&
 void GroupListWidget::onReceiveFGroupUpdateInfo(const CGroupDetail& detail)
 {
     QStandardItem* item = FindGroupItem(detail.m_strGroupID);
-    if (!item || detail.m_nGroupType == GroupType_ChatBar)
-        return;
-    CGroupSummary s = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID);
-    if (s.m_strGroupID.isEmpty())
-        s.m_strGroupID = detail.m_strGroupID;
-    if (!detail.m_strGroupName.isEmpty())
-        s.m_strGroupName = detail.m_strGroupName;
-    if (!detail.m_strLogoPath.isEmpty())
-        s.m_strLogoPath = detail.m_strLogoPath;
-    fillGroupItem(item, s);
-    onOrderSortFGroup();
+    if (item && detail.m_nGroupType != GroupType_ChatBar) {
+        CGroupSummary s = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID);
+        if (s.m_strGroupID.isEmpty())
+            s.m_strGroupID = detail.m_strGroupID;
+        if (!detail.m_strGroupName.isEmpty())
+            s.m_strGroupName = detail.m_strGroupName;
+        if (!detail.m_strLogoPath.isEmpty())
+            s.m_strLogoPath = detail.m_strLogoPath;
+        fillGroupItem(item, s);
+        onOrderSortFGroup();
+    }
+    // An open details window shows the new details too, whether or not the group has a row.
+    if (FGroupDetailsDlg* details = mFGroupDetailsDlgMap.value(detail.m_strGroupID, nullptr))
+        details->showGroupDetail(detail);
 }
 
 void GroupListWidget::onSucceedReceiveAlterFGroupInfo(const QString& error, const CGroupDetail& detail)
@@ -1494,12 +1516,15 @@ void GroupListWidget::updateFGroupListLogo(const CGroupDetail& detail)
     QStandardItem* item = FindGroupItem(detail.m_strGroupID);
     if (!item)
         return;
-    CGroupSummary s = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID);
-    if (s.m_strGroupID.isEmpty())
-        s.m_strGroupID = detail.m_strGroupID;
-    if (!detail.m_strLogoPath.isEmpty())
-        s.m_strLogoPath = detail.m_strLogoPath;
-    fillGroupItem(item, s);
+    // Only the picture, as the details window shows it: without the public-group sign.
+    const QString logo = detail.m_strLogoPath;
+    const bool isDefault = logo.isEmpty() || !QFileInfo::exists(logo);
+    const int type = item->data(kRoleGroupKind).toString() == QLatin1String("1")   ? GroupType_Preassigned
+                     : item->data(kRoleGroupKind).toString() == QLatin1String("2") ? GroupType_PreassignedTree
+                                                                                   : detail.m_nGroupType;
+    const QString path = GroupPicturePath(logo, detail.m_strGroupID, type, false);
+    item->setData(GroupIcon(path, type, isDefault, false), Qt::DecorationRole);
+    item->setData(path, kRolePicturePath);
 }
 
 void GroupListWidget::lookupInvitorPricy(const QString& systemId, const QString& userId)

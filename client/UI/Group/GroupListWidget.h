@@ -117,7 +117,9 @@ public:
     // percent-encoded in links).
     static QString DissolveQuestion(const QString& groupId, const QString& name);
     static QString GroupLinkText(const QString& groupId, const QString& name);
-    static QString PersonLinkText(const QString& userId, const QString& nick);
+    // A friend's link; `listed`, when given, is the friend list's nickname, shown as nick(listed,id).
+    static QString PersonLinkText(const QString& userId, const QString& nick,
+                                  const QString& listed = QString());
     static QString BoldPerson(const QString& userId, const QString& nick);
 
 public slots:

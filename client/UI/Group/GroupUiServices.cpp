@@ -68,6 +68,11 @@ bool GroupUiServices::IsFriend(const QString& userId)
     return CFriendMgr::GetInstance()->isFriend(userId);
 }
 
+CFriendSummary GroupUiServices::FriendSummary(const QString& userId)
+{
+    return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId);
+}
+
 bool GroupUiServices::IsInBlackList(const QString& userId)
 {
     BlackList* list = CFriendMgr::GetInstance()->GetBlackList();

@@ -39,6 +39,8 @@ public:
     virtual QMap<QString, FriendSectionInfo> FriendSections();
     virtual QString ServiceContactAccount();
     virtual bool IsFriend(const QString& userId);
+    // The friend list's record of a friend (its nickname, memo and show name); empty for a stranger.
+    virtual CFriendSummary FriendSummary(const QString& userId);
     virtual bool IsInBlackList(const QString& userId);
     // Whether the friend may get short messages.
     virtual bool CanSendShortMessage(const QString& userId);

@@ -1,5 +1,6 @@
 #include "client/UI/MainWindow/KovMainWindow.h"
 
+#include "client/UI/Base/BDialog.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/UI/Dialog/InstructionForWin7.h"
@@ -494,6 +495,8 @@ void KovMainWindow::showNewCharacteristics()
         connect(newCharacteristicsDlg, &QObject::destroyed, this,
                 &KovMainWindow::onNewCharacteristicsDlgDeatory);
         newCharacteristicsDlg->show();
+        // Beside the panel rather than over its controls, which stay in reach while it is open.
+        BDialog::placeBeside(newCharacteristicsDlg, this);
     }
     if (!newCharacteristicsDlg->isVisible() || newCharacteristicsDlg->isMinimized()) {
         newCharacteristicsDlg->showNormal();

@@ -491,8 +491,12 @@ void KovMainWindow::showBroadcastWindow()
     QWidget* composer = PanelWindows::instance()->BroadcastWindow();
     if (!composer)
         return;
+    const bool hidden = composer->isHidden();
     composer->showNormal();
     composer->activateWindow();
+    // A window of its own, which the panel staying on top would cover: it opens beside the panel.
+    if (hidden)
+        BDialog::placeBeside(composer, this);
 }
 
 void KovMainWindow::onShowSelectMemberDialog()
@@ -507,6 +511,7 @@ void KovMainWindow::onShowSelectMemberDialog()
         return;
     connect(fSendDlg, &QObject::destroyed, this, &KovMainWindow::onFSendDlgDestoryed);
     fSendDlg->show();
+    BDialog::placeBeside(fSendDlg, this);
 }
 
 void KovMainWindow::onMBottomSysMenuTriggered(QAction* a)
@@ -750,6 +755,7 @@ void KovMainWindow::Slot_OpenAllApplication()
     addApplicationDlg->setMyAppIds(ids);
     connect(addApplicationDlg, &QObject::destroyed, this, &KovMainWindow::onAddApplicationDlgDestoryed);
     addApplicationDlg->show();
+    BDialog::placeBeside(addApplicationDlg, this);
 }
 
 // ---- e-mail and web links

@@ -272,6 +272,7 @@ bool RHttpSession::SendRequest()
     m_probeAnswered = false;
     m_fileFailed = false;
     const CURLcode rc = curl_easy_perform(m_curl);
+    httpkit::EndThreadCryptoState();
     // A probe stops reading on purpose once the final status is known.
     const bool stoppedOnPurpose = rc == CURLE_WRITE_ERROR && m_mode == Mode::Probe && m_probeAnswered;
     if (rc != CURLE_OK && !stoppedOnPurpose) {

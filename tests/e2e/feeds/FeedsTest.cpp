@@ -19,6 +19,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -290,6 +291,76 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
             .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("feeds-comment");
+}
+
+// A broadcast's time in the list and its comment's in the detail view move on as time passes, the
+// view open the while: each is rewritten within 30 seconds (a time that stood still read "14秒钟前"
+// a minute later).
+TEST_F(Feeds, TheTimesOfABroadcastAndItsCommentMoveOnInTheListAndTheDetailView)
+{
+    StartWithTone(*alice, 0, 0);
+    StartWithTone(*bob, 1, 0);
+    // bob's broadcast: the comments on her own broadcasts her list asks for anew every few seconds,
+    // which would bring new rows; those on a friend's it does not.
+    const Node bobs = e2e::PublishBroadcast(*bob, "Evening tide");
+    ASSERT_FALSE(bobs.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_FALSE(WaitTopItem(*bob, bobs, "Evening tide", 30000).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    const Node window = e2e::OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node item = WaitTopItem(*alice, window, "Evening tide", 30000);
+    ASSERT_FALSE(item.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    // She comments on it in its detail view, which closes as the comment goes, and opens it again.
+    Press(*alice, ItemButton(*alice, window, item, "评论"));
+    Node view = OtherWindow(*alice, U("广播"), window, 20000);
+    ASSERT_FALSE(view.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, Editor(*alice, view));
+    e2e::input::Type("Still warm");
+    Press(*alice, e2e::InWindow(*alice, view, e2e::Role("push button", U("发送")), 10000));
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] { return !OtherWindow(*alice, U("广播"), window, 500).rect.isValid(); }, 20000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, ItemButton(*alice, window, ItemTexts(*alice, window).front(), "评论"));
+    view = OtherWindow(*alice, U("广播"), window, 20000);
+    ASSERT_FALSE(view.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_FALSE(e2e::InWindow(
+                     *alice, view, [](const Node& n) { return n.text.contains("Still warm"); }, 30000)
+                     .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // The relative times shown: the list's top item's and the comment's in the view (it opens on
+    // its comments).
+    static const QRegularExpression relative(QString::fromUtf8("^(\\d+(秒钟|分钟)前|刚刚)$"));
+    const auto times = [&] {
+        QStringList shown;
+        const Node top = ItemTexts(*alice, window).front();
+        for (const Node& n : alice->Tree()) {
+            if (n.role != "label" || !relative.match(n.name.trimmed()).hasMatch())
+                continue;
+            if (n.windowIndex == view.windowIndex ||
+                (n.windowIndex == window.windowIndex && std::abs(n.rect.top() - top.rect.top()) < 60))
+                shown << QString("%1:%2").arg(n.windowIndex == view.windowIndex ? "view" : "list", n.name);
+        }
+        shown.sort();
+        return shown;
+    };
+    const QStringList first = times();
+    ASSERT_EQ(first.size(), 2) << first.join(", ").toStdString()
+                               << e2e::Describe(alice->Tree()).toStdString();
+    QStringList now;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            now = times();
+            if (now.size() != first.size())
+                return false;
+            for (int i = 0; i < now.size(); ++i)
+                if (now[i] == first[i])
+                    return false;
+            return true;
+        },
+        40000 * e2e::Slowdown()))
+        << first.join(", ").toStdString() << " -> " << now.join(", ").toStdString();
+    alice->ScreenOf().Shot("feeds-times-move-on");
 }
 
 // bob comments alice's broadcast: her list's item counts the comment without her opening it. Her

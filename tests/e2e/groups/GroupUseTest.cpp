@@ -542,4 +542,44 @@ TEST_F(GroupsInUse, ANickTheOwnerGivesAMemberShowsInEveryOpenChatWindowOfTheGrou
     EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }
 
+// bob has the details of "Dawn Runners" open while alice, its owner, renames it in hers: his
+// window's title and name field follow at once, without his opening it again.
+TEST_F(GroupsInUse, AnOpenDetailsWindowFollowsTheOwnersRenameOfTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 1));
+    const QString before = U("群资料-Dawn Runners");
+    const QString after = U("群资料-Dusk Runners");
+    const auto nameField = [](const QString& name) {
+        return [name](const Node& n) { return n.role == "text" && n.text == name; };
+    };
+    for (Person* who : {bob.get(), alice.get()}) {
+        ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*who, U("群组")));
+        const Node row = who->WaitNode(
+            [](const Node& n) {
+                return n.windowIndex == 0 && n.role == "table cell" && n.name == "Dawn Runners";
+            },
+            20000);
+        ASSERT_FALSE(row.role.isEmpty()) << Tree(*who);
+        e2e::ChooseFromMenuUntil(*who, row, 3, before);
+        ASSERT_FALSE(InTitled(*who, before, nameField("Dawn Runners"), 20000).role.isEmpty()) << Tree(*who);
+    }
+    const Node field = InTitled(*alice, before, nameField("Dawn Runners"));
+    alice->Raise(field);
+    e2e::input::Click(field.Centre());
+    e2e::input::Key("ctrl+a");
+    e2e::input::Type("Dusk Runners");
+    ASSERT_TRUE(Press(*alice, before, U("确定"))) << Tree(*alice);
+    EXPECT_FALSE(bob->WaitNode(e2e::Role("dialog", after), 30000).role.isEmpty()) << Tree(*bob);
+    EXPECT_FALSE(InTitled(*bob, after, nameField("Dusk Runners"), 10000).role.isEmpty()) << Tree(*bob);
+    EXPECT_FALSE(bob->WaitNode(
+                        [](const Node& n) {
+                            return n.windowIndex == 0 && n.role == "table cell" && n.name == "Dusk Runners";
+                        },
+                        10000)
+                     .role.isEmpty())
+        << Tree(*bob);
+    screen.Shot("group-details-renamed");
+}
+
 }  // namespace

@@ -145,7 +145,9 @@ protected:
     // Reads alice's windows again and again for `ms`, or until `until` holds (checked between reads,
     // and at least `ms` in all), and fails for every read that took longer than a window that
     // answers within a second takes: a second on top of the quiet read time, which on busy cores
-    // varies as much again (a window held by the layout of one of these tries takes several).
+    // varies as much again (a window held by the layout of one of these tries takes several). A
+    // sanitizer build runs the busy program several times slower than the quiet one: the whole bound
+    // grows with it there, as the memory bounds do.
     void AnswersWhile(
         const char* what, int ms, const std::function<bool()>& until = [] { return true; })
     {
@@ -158,8 +160,7 @@ protected:
             read.start();
             alice->Tree();
             ++reads;
-            EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
-                << what << ", read " << reads << ", quiet " << quiet;
+            EXPECT_LT(read.elapsed(), ReadBound()) << what << ", read " << reads << ", quiet " << quiet;
         }
         EXPECT_TRUE(until()) << what;
     }
@@ -176,6 +177,8 @@ protected:
 
     // How long a read of her windows takes while nothing comes.
     void MeasureQuiet() { quiet = std::max(quiet, QuietRead()); }
+    // The longest a read of a window that answers within a second may take (see AnswersWhile).
+    qint64 ReadBound() const { return (2 * quiet + 1000) * e2e::Slowdown(); }
 
     std::unique_ptr<HostilePeer> peer;  // bob's client
     qint64 quiet = 0;
@@ -487,7 +490,7 @@ TEST_F(HostileViews, TenThousandPresencesWithHisChatOpenLeaveHerWindowsAnswering
         read.start();
         alice->Tree();
         ++reads;
-        EXPECT_LT(read.elapsed(), 2 * quiet + 1000 * e2e::Slowdown())
+        EXPECT_LT(read.elapsed(), ReadBound())
             << "read " << reads << " after " << sent << " presences, quiet " << quiet;
     }
     // The last one is busy: her windows answer while it settles.

@@ -396,10 +396,27 @@ std::unique_ptr<QSslSocket> Secure(const Operator& op, const char* server)
     return socket;
 }
 
-// Writes the bytes a piece at a time while the server takes them, then reads until it closes; the
+// Whether `in` holds a whole answer: its head and as many body bytes as its Content-Length names
+// (an answer without one ends only with its connection).
+bool WholeAnswer(const QByteArray& in)
+{
+    const int end = in.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    for (const QByteArray& line : in.left(end).split('\n')) {
+        const QByteArray field = line.trimmed();
+        if (field.toLower().startsWith("content-length:"))
+            return in.size() - (end + 4) >= field.mid(15).trimmed().toLongLong();
+    }
+    return false;
+}
+
+// Writes the bytes a piece at a time while the server takes them, then reads until it closes or
+// `timeoutMs` has passed, or, with `untilAnswered`, until a whole answer is in (a server that refuses
+// a request early may keep the connection open while the rest of the request still arrives); the
 // time the answer's head took in *headMs.
 QByteArray SendAndRead(QTcpSocket* socket, const QByteArray& bytes, int timeoutMs = 10000,
-                       qint64* headMs = nullptr)
+                       qint64* headMs = nullptr, bool untilAnswered = false)
 {
     QElapsedTimer timer;
     timer.start();
@@ -409,8 +426,12 @@ QByteArray SendAndRead(QTcpSocket* socket, const QByteArray& bytes, int timeoutM
          at += 256 * 1024) {
         socket->write(bytes.mid(at, 256 * 1024));
         while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState &&
-               timer.elapsed() < timeoutMs)
+               timer.elapsed() < timeoutMs) {
             socket->waitForBytesWritten(50);
+            // A refusal may come while the server reads no more of the request.
+            if (untilAnswered && (in += socket->readAll()).contains("\r\n\r\n"))
+                break;
+        }
         in += socket->readAll();
     }
     while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs &&
@@ -420,7 +441,8 @@ QByteArray SendAndRead(QTcpSocket* socket, const QByteArray& bytes, int timeoutM
     }
     if (headMs)
         *headMs = timer.elapsed();
-    while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs) {
+    while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs &&
+           !(untilAnswered && WholeAnswer(in))) {
         socket->waitForReadyRead(50);
         in += socket->readAll();
     }
@@ -573,7 +595,7 @@ QByteArray SecureRequest(const Operator& op, const char* server, const QByteArra
     return SendAndRead(socket.get(),
                        head + "Host: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                            QByteArray::number(body.size()) + "\r\n\r\n" + body,
-                       20000);
+                       20000, nullptr, true);
 }
 
 // The Basic credentials of the first demo account (its system id and token).

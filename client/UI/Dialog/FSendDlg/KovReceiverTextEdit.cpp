@@ -23,11 +23,10 @@ QString TrEditor(const char* text)
     return QCoreApplication::translate("KovReceiverTextEdit", text);
 }
 
-// The HTML of one token at position n (1-based).
-QString TokenHtml(const ReceiverToken& token, int n)
+// The HTML of one token, `over` when it is a valid recipient past the send limit (red).
+QString TokenHtml(const ReceiverToken& token, bool over)
 {
     const QString text = token.text.toHtmlEscaped();
-    const bool over = n > KovReceiverTextEdit::kSendLimit;
     switch (token.state) {
         case KovReceiverTextEdit::TokenFree:
             return over ? QStringLiteral("<u style='background-color:#FF0000;'>%1</u>&thinsp;;&ensp;")
@@ -145,9 +144,15 @@ bool KovReceiverTextEdit::addReceiver(const QString& name, const QString& id, bo
 
 void KovReceiverTextEdit::renderTokens()
 {
+    // Red marks the valid recipients from the 51st on, the ones a send leaves out, counted as the
+    // tip counts them: the charged ones of the first 50 stay orange, and an invalid entry grey.
     QString html;
-    for (int i = 0; i < m_tokens.size(); ++i)
-        html += TokenHtml(m_tokens.at(i), i + 1);
+    int valid = 0;
+    for (const ReceiverToken& token : m_tokens) {
+        if (token.state != TokenInvalid)
+            ++valid;
+        html += TokenHtml(token, token.state != TokenInvalid && valid > kSendLimit);
+    }
     QString page = m_strTemplate;
     page.replace(QLatin1String("@Containt_Replace@"), html);
     setHtml(page);

@@ -1,5 +1,6 @@
 // The broadcast detail view: the counter and its limit, pages and modes with their unsent texts,
 // the comment list answers, sending reposts and comments, the send keys and pasting.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/FeedCommentItem.h"
 #include "client/UI/Feed/ViewBrodcast.h"
@@ -13,9 +14,11 @@
 #include "tests/client/UI/common/UiTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -147,6 +150,43 @@ TEST_F(ViewBrodcastTest, CommentAnswersForThisBroadcastOnly)
     emit qobject_cast<FeedCommentItem*>(view->commentList()->getItems()[0])->sig_lookFriendPro("mirel:u6");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].toString(), "mirel:u6");
+}
+
+// The view's time and its comment rows' times are rewritten on its timer, every 30 s as on the
+// list page, whether the view shows or not.
+TEST_F(ViewBrodcastTest, TheBroadcastsAndTheCommentsTimesAreRefreshedWhileHidden)
+{
+    CFeedCmnt early = Comment("7", "1");
+    early.cmntTime = QDateTime::currentDateTime().addSecs(-120).toString("yyyy-MM-dd hh:mm:ss");
+    CFeedCmnt late = Comment("7", "2");
+    late.cmntTime = QDateTime::currentDateTime().addSecs(-14).toString("yyyy-MM-dd hh:mm:ss");
+    // The view's own time label, found before the comment rows bring theirs.
+    QList<QLabel*> labels{Child<QLabel>(view, "labelTime")};
+    emit CFeedMgr::GetInstance()->signalGetFeedCommentResponse(0, "7", {early, late});
+    ASSERT_EQ(ShownComments(), (QStringList{"1", "2"}));
+    EXPECT_EQ(view->timeTimer()->interval(), 30000);
+    EXPECT_TRUE(view->timeTimer()->isActive());
+    QStringList times{Feed("7", "amy", "Amy", "hello").GetOwnPart().GetFeedTime()};
+    for (QWidget* row : view->commentList()->getItems()) {
+        labels << Child<QLabel>(row, "labelTime");
+        times << qobject_cast<FeedCommentItem*>(row)->comment().GetCmntTime();
+    }
+    for (QLabel* label : labels)
+        label->setText("stale");
+    view->timeTimer()->start(20);
+    ASSERT_FALSE(view->isVisible());
+    const auto refreshed = [&] {
+        for (int i = 0; i < labels.size(); ++i)
+            if (labels[i]->text() != FormatRelativeTime(times[i]))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(mireltest::WaitFor(refreshed, 30000)) << [&] {
+        QStringList seen;
+        for (int i = 0; i < labels.size(); ++i)
+            seen << labels[i]->text() + " / " + FormatRelativeTime(times[i]);
+        return seen.join("; ").toStdString();
+    }();
 }
 
 TEST_F(ViewBrodcastTest, SendingRepostsAndComments)

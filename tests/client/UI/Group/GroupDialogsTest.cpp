@@ -11,8 +11,11 @@
 #include "client/UI/Widget/WLineEdit.h"
 #include "client/core/GbkText.h"
 #include "tests/client/UI/Group/GroupUiFake.h"
+#include "tests/common/TestSupport.h"
 
+#include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -219,6 +222,24 @@ TEST_F(GroupDialogsTest, GroupCardIsOneAndShowsWhatItIsGiven)
     EXPECT_EQ(card->placeFor(100, 40), QPoint(380, 40));
     EXPECT_EQ(card->placeFor(400, 40), QPoint(120, 40));
     FGrpTipsWidget::destroyInstance();
+}
+
+// The group card is a translucent window: under the program's style sheets its card is painted
+// white, so neither black (without a compositor) nor the desktop shows behind its dark texts.
+TEST_F(GroupDialogsTest, GroupCardIsPaintedWhiteUnderTheProgramsSheets)
+{
+    const QString sheets = mireltest::ProgramStyleSheets();
+    ASSERT_FALSE(testing::Test::HasFailure());
+    qApp->setStyleSheet(sheets);
+    FGrpTipsWidget* card = FGrpTipsWidget::instance();
+    card->fill("g1", "Hikers", QString(), "Walks on Sundays", "hills");
+    const QImage shown = card->grab().toImage();
+    qApp->setStyleSheet(QString());
+    FGrpTipsWidget::destroyInstance();
+    // Near the corners inside the border, and between the texts.
+    const QRect inside = shown.rect().adjusted(3, 3, -3, -3);
+    for (const QPoint& at : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()})
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
 }
 
 }  // namespace

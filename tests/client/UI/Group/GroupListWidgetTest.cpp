@@ -16,13 +16,17 @@
 #include "tests/common/TestSupport.h"
 #include "tests/platform/compframe/ScriptHost.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 using namespace KOVXU;
@@ -355,6 +359,140 @@ TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
     EXPECT_EQ(services.boxes.last(), "message2 " + T8("群头像上传失败！"));
     EXPECT_EQ(GroupListWidget::GroupLinkText("a b/c", "n"),
               QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">n(a b/c)</a>"));
+}
+
+// A change to a group, another member's or the user's own that succeeded, reaches its open details
+// window (title, name, introduction), also when the group has no row; a failed change does not.
+TEST_F(GroupListWidgetTest, AGroupChangeReachesItsOpenDetailsWindowRowOrNot)
+{
+    Store("g1", QStringLiteral("Hikers"), GroupType_Open, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    tab->lookFGroupDetails(QStringLiteral("g1"));
+    FGroupDetailsDlg* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<FGroupDetailsDlg*>(w))
+            dlg = found;
+    ASSERT_NE(dlg, nullptr);
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("FGroupNameLineEdit"));
+    auto* brief = dlg->findChild<QPlainTextEdit*>(QStringLiteral("FGrpBriefPlainTextEdit"));
+    ASSERT_TRUE(name && brief);
+    ASSERT_EQ(name->text(), QStringLiteral("Hikers"));
+    // The group manager stores a change before it tells of it.
+    const auto changed = [](const QString& to, const QString& desc) {
+        CGroupDetail d = CGroup(QStringLiteral("g1")).GetDetail();
+        d.m_strGroupID = QStringLiteral("g1");
+        d.m_strGroupName = to;
+        d.m_strGroupDesc = desc;
+        EXPECT_TRUE(CGroup::Save2DB(d));
+        return d;
+    };
+    tab->onReceiveFGroupUpdateInfo(changed(QStringLiteral("Ramblers"), QStringLiteral("Walks on Sundays")));
+    EXPECT_EQ(tab->FindGroupItem("g1")->text(), QStringLiteral("Ramblers"));
+    EXPECT_EQ(name->text(), QStringLiteral("Ramblers"));
+    EXPECT_EQ(brief->toPlainText(), QStringLiteral("Walks on Sundays"));
+    EXPECT_TRUE(dlg->windowTitle().endsWith(QStringLiteral("Ramblers"))) << dlg->windowTitle().toStdString();
+    // A failed change of the user's own leaves the window as it is; one that succeeded shows.
+    tab->onSucceedReceiveAlterFGroupInfo(QStringLiteral("5"), changed(QStringLiteral("Failed"), QString()));
+    EXPECT_EQ(name->text(), QStringLiteral("Ramblers"));
+    tab->onSucceedReceiveAlterFGroupInfo(QString(), changed(QStringLiteral("Walkers"), QString()));
+    EXPECT_EQ(name->text(), QStringLiteral("Walkers"));
+    // Without a row the window is kept in step all the same.
+    tab->RemoveGroupItem(tab->FindGroupItem("g1"));
+    ASSERT_EQ(tab->FindGroupItem("g1"), nullptr);
+    tab->onReceiveFGroupUpdateInfo(changed(QStringLiteral("Striders"), QStringLiteral("New")));
+    EXPECT_EQ(name->text(), QStringLiteral("Striders"));
+    EXPECT_EQ(brief->toPlainText(), QStringLiteral("New"));
+}
+
+// Who invites or joins is named as the friend list knows him: an inviter listed under another
+// nickname reads nick(listed nickname,id), a new member without a nick of his own his show name.
+TEST_F(GroupListWidgetTest, InvitationsAndNewMembersNameFriendsAsTheFriendListDoes)
+{
+    Store("g1", QStringLiteral("Hikers"), GroupType_Open, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    const auto befriend = [this](const QString& id, const QString& nick, const QString& memo) {
+        CFriendSummary f;
+        f.m_strUserID = id;
+        f.m_strNickName = nick;
+        f.m_strMemoName = memo;
+        services.friends << id;
+        services.sections[QStringLiteral("s")].m_mapMembers.insert(id, f);
+    };
+    befriend("bob", "Bobby", QString());
+    befriend("dan", "Dan", QString());
+    befriend("eve", QString(), QString());
+    befriend("fay", "Fay", "Aunt Fay");
+    const CGroupDetail group = CGroup(QStringLiteral("g1")).GetDetail();
+    const struct
+    {
+        const char* id;
+        const char* nick;
+        const char* shown;  // the person's part of the tip
+    } invitations[] = {
+        {"bob", "Bob", "Bob(Bobby,bob)</a>"},        // listed under another nickname
+        {"dan", "Dan", "Dan(dan)</a>"},              // the same nickname
+        {"eve", "Eve", "Eve(eve)</a>"},              // no nickname in the list
+        {"zed", "", "font-weight:600;\">zed(zed)"},  // a stranger without a nick
+    };
+    for (const auto& c : invitations) {
+        CGroupMemberDetail inviter;
+        inviter.m_strUserID = QString::fromLatin1(c.id);
+        inviter.m_strNick = QString::fromLatin1(c.nick);
+        tips.clear();
+        tab->onReceiveFGroupAdmInviteEnterFGroup(group, inviter, QString());
+        ASSERT_EQ(tips.size(), 1) << c.id;
+        EXPECT_TRUE(tips[0].contains(QString::fromLatin1(c.shown))) << tips[0].toStdString();
+        EXPECT_TRUE(tips[0].contains(T8("邀请您加入群"))) << tips[0].toStdString();
+    }
+    const struct
+    {
+        const char* id;
+        const char* nick;
+        const char* shown;
+    } joins[] = {
+        {"bob", "", "Bobby(bob)</a>"},               // no nick of his own: the nickname
+        {"fay", "", "Aunt Fay(fay)</a>"},            // the memo before the nickname
+        {"dan", "Danny", "Danny(dan)</a>"},          // his own nick in the group
+        {"zed", "", "font-weight:600;\">zed(zed)"},  // a stranger
+    };
+    for (const auto& c : joins) {
+        CGroupMemberDetail member;
+        member.m_strUserID = QString::fromLatin1(c.id);
+        member.m_strNick = QString::fromLatin1(c.nick);
+        tips.clear();
+        tab->onFGroupAdmReceiveAcceptEnterFGroup(group, member, QStringLiteral("invite"));
+        ASSERT_EQ(tips.size(), 1) << c.id;
+        EXPECT_TRUE(tips[0].contains(QString::fromLatin1(c.shown))) << tips[0].toStdString();
+    }
+}
+
+// Leaving a pre-assigned group tells the user and keeps its row; its picture from the tree group's
+// details window carries no public-group sign.
+TEST_F(GroupListWidgetTest, APreassignedGroupKeepsItsRowOnLeavingAndItsPlainPicture)
+{
+    Store("pre", QStringLiteral("Staff"), GroupType_Preassigned, Affiliation_Member);
+    Store("plain", QStringLiteral("Club"), GroupType_Closed, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    ASSERT_NE(tab->FindGroupItem("pre"), nullptr);
+    tab->onSucceedUserQuitFGroup(mgr->GetGroupSummary("pre"), QString(), "pre");
+    ASSERT_NE(tab->FindGroupItem("pre"), nullptr);
+    EXPECT_TRUE(services.boxes.last().startsWith("tip0 " + T8("您已成功退出群 ")))
+        << services.boxes.last().toStdString();
+    tab->onSucceedUserQuitFGroup(mgr->GetGroupSummary("plain"), QString(), "plain");
+    EXPECT_EQ(tab->FindGroupItem("plain"), nullptr);
+
+    QTemporaryDir folder;
+    const QString logo = folder.path() + "/logo.png";
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(logo));
+    CGroupDetail detail = CGroup(QStringLiteral("pre")).GetDetail();
+    detail.m_strGroupID = QStringLiteral("pre");
+    detail.m_nGroupType = GroupType_Preassigned;
+    detail.m_strLogoPath = logo;
+    tab->updateFGroupListLogo(detail);
+    EXPECT_EQ(tab->FindGroupItem("pre")->data(kRolePicturePath).toString(), logo);
+    EXPECT_EQ(tab->FindGroupItem("pre")->text(), QStringLiteral("Staff"));
 }
 
 CTreeGroupItem Tree(const char* id, const char* father, const char* hasSon, const char* name = nullptr)

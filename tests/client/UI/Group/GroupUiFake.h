@@ -26,6 +26,13 @@ public:
     QMap<QString, FriendSectionInfo> FriendSections() override { return sections; }
     QString ServiceContactAccount() override { return QStringLiteral("service"); }
     bool IsFriend(const QString& id) override { return friends.contains(id); }
+    CFriendSummary FriendSummary(const QString& id) override
+    {
+        for (const FriendSectionInfo& section : sections)
+            if (section.m_mapMembers.contains(id))
+                return section.m_mapMembers.value(id);
+        return CFriendSummary();
+    }
     bool IsInBlackList(const QString& id) override { return blacklisted.contains(id); }
     bool CanSendShortMessage(const QString& id) override { return !noShortMessage.contains(id); }
     bool AddrBookLists(QList<AddrBookFriend>*, QList<AddrBookFriend>*, QList<AddrBookFriend>*) override

@@ -405,6 +405,12 @@ TEST_F(SettingsDialog, TheBroadcastSettingIsSentOnlyOnceShownAndChanged)
     QStringList sent = services.Take();
     EXPECT_FALSE(sent.filter("feed reject").size()) << sent.join(", ").toStdString();
     EXPECT_TRUE(sent.contains("common -1 1 1")) << sent.join(", ").toStdString();
+    // A ticked box whose value the server has not told (left ticked from an earlier showing) is
+    // no change to send either.
+    dlg->recvBroadcast->setChecked(true);
+    dlg->saveSettings();
+    sent = services.Take();
+    EXPECT_FALSE(sent.filter("feed reject").size()) << sent.join(", ").toStdString();
 
     dlg->initData();
     emit services.signalQueryConfigResponse(0, 0);

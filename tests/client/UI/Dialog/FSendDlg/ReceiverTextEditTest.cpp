@@ -112,14 +112,25 @@ TEST_F(ReceiverEditor, TokensAreColouredAndCountedUpToTheSendLimit)
     EXPECT_TRUE(FormatOf(2).fontUnderline());
     EXPECT_EQ(Background(FormatOf(3)), "#FCDD88");
     EXPECT_TRUE(FormatOf(3).fontUnderline());
-    // From the 51st token on, whatever the state: red.
-    EXPECT_EQ(Background(FormatOf(49)), "#FCDD88");
-    for (int n = 50; n < 54; ++n)
+    // The 50th valid recipient (the 52nd token, behind the two invalid ones) keeps its colour; red
+    // marks the valid ones from the 51st on, which a send leaves out.
+    EXPECT_EQ(Background(FormatOf(50)), QString());
+    EXPECT_EQ(Background(FormatOf(51)), "#FCDD88");
+    for (int n = 52; n < 54; ++n)
         EXPECT_EQ(Background(FormatOf(n)), "#FF0000") << n;
 
-    // Valid: 52 (51 numbers and Ann). Charged among the first 50 valid: numbers 1, 3, ... 49.
+    // Valid: 52 (51 numbers and Ann). Charged among the first 50 valid: numbers 1, 3, ... 49, which
+    // are the orange tokens the tip points to.
     EXPECT_EQ(LastCounts(), qMakePair(25, 52));
-    EXPECT_EQ(editor->getErrorReceiverList(), (QStringList{"bad1", "bad2"}));
+    int orange = 0;
+    for (int n = 0; n < 54; ++n)
+        orange += Background(FormatOf(n)) == "#FCDD88";
+    EXPECT_EQ(orange, LastCounts().first);
+    // An invalid entry past the limit stays grey: it is no recipient left out.
+    Paste("bad3");
+    ASSERT_EQ(editor->tokens().size(), 55);
+    EXPECT_EQ(Background(FormatOf(54)), "#F0F0F0");
+    EXPECT_EQ(editor->getErrorReceiverList(), (QStringList{"bad1", "bad2", "bad3"}));
     editor->onClearErrorReceiver();
     EXPECT_TRUE(editor->getErrorReceiverList().isEmpty());
     EXPECT_EQ(editor->tokens().size(), 52);
