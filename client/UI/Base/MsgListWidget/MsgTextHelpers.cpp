@@ -478,6 +478,8 @@ QString CloseOpenDirections(const QString& text)
 
 QString IsolatePeerText(const QString& text)
 {
+    if (text.isEmpty())
+        return text;
     // A closer of an isolate the text did not open would end the one around it early: dropped.
     QString inside;
     inside.reserve(text.size() + 2);

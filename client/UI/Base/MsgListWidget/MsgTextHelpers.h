@@ -94,8 +94,8 @@ QString TruncateToLocalBytes(const QString& text, unsigned n);
 QString CloseOpenDirections(const QString& text);
 // A peer's text (a name, a notice, a file name) as it goes beside other text (a time, a label): in
 // a first-strong isolate of its own, what it opens closed inside it and closers of isolates it did
-// not open dropped, so that nothing in it reorders the text around it. Every place that joins a
-// peer's text with other text passes it through here.
+// not open dropped, so that nothing in it reorders the text around it. An empty text stays empty. Every place
+// that joins a peer's text with other text passes it through here.
 QString IsolatePeerText(const QString& text);
 
 // The most characters of one message text a view lays out: a peer can send megabytes in one message,

@@ -312,7 +312,7 @@ TEST_F(MsgTextHelpersTest, APeersTextIsIsolatedFromWhatFollowsIt)
         {QStringLiteral("Bob") + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi},
         {QStringLiteral("Bob") + pdi + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi},
         {rli + QStringLiteral("x") + pdi + pdi, fsi + rli + QStringLiteral("x") + pdi + pdi},
-        {QString(), fsi + pdi},
+        {QString(), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsolatePeerText(c.in), c.out) << c.in.toStdString();
