@@ -526,8 +526,7 @@ TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
 // the sticker folder (one up the tree, /dev/zero), a voice clip and two locations, one whose
 // latitude carries parameters of its own. When she opens the window every one shows as it would
 // live: the text, the clip with its play link, the stickers as the broken sticker that reads
-// nothing they name, the good location as its map link and the other without one. The history
-// window shows the stickers the same way.
+// nothing they name, the good location as its map link and the other without one.
 TEST_F(HostileViews, WhatCameWhileHerWindowWasClosedShowsWhenItOpensAndNamesNoFileOfHers)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
