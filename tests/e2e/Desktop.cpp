@@ -27,11 +27,11 @@
 
 namespace {
 
-// A text as a screen reader says it: the isolate marks that keep a peer's name apart from the
-// text around it are not spoken.
+// A text as a screen reader says it: the isolate and direction marks that keep a peer's name
+// apart from the text around it are not spoken.
 QString Spoken(QString text)
 {
-    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E)})
         text.remove(mark);
     return text;
 }

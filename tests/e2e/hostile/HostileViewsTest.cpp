@@ -610,7 +610,7 @@ TEST_F(HostileNames, AnOverrideAtTheEndOfHisNameLeavesTheTimeInHisHeaderAsItIs)
     });
     ASSERT_TRUE(copy.first.contains("live for her")) << copy.first.toStdString();
     // Every header with his name: the name isolated, the override closed, then a blank and the time.
-    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069) + ' ';
+    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069) + QChar(0x200E) + ' ';
     EXPECT_EQ(copy.first.count(isolated), copy.first.count(name)) << copy.first.toStdString();
     EXPECT_GE(copy.first.count(isolated), 1) << copy.first.toStdString();
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();

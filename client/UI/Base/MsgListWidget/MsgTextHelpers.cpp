@@ -495,7 +495,9 @@ QString IsolatePeerText(const QString& text)
         }
         inside.append(c);
     }
-    return QChar(0x2068) + CloseOpenDirections(inside) + QChar(0x2069);
+    // A left-to-right mark after it: a renderer that knows no isolates (the message view's
+    // engine) would otherwise order the blanks and digits after a right-to-left ending with it.
+    return QChar(0x2068) + CloseOpenDirections(inside) + QChar(0x2069) + QChar(0x200E);
 }
 
 QString ShownTextPart(const QString& text, int* leftOut)

@@ -94,7 +94,8 @@ QString TruncateToLocalBytes(const QString& text, unsigned n);
 QString CloseOpenDirections(const QString& text);
 // A peer's text (a name, a notice, a file name) as it goes beside other text (a time, a label): in
 // a first-strong isolate of its own, what it opens closed inside it and closers of isolates it did
-// not open dropped, so that nothing in it reorders the text around it. An empty text stays empty. Every place
+// not open dropped, and a left-to-right mark after it (for renderers that know no isolates), so
+// that nothing in it reorders the text around it. An empty text stays empty. Every place
 // that joins a peer's text with other text passes it through here.
 QString IsolatePeerText(const QString& text);
 

@@ -277,7 +277,7 @@ TEST_F(MsgViewTest, ABatchWithoutAGivenNameTitlesWithTheRecordsSenderName)
 TEST_F(MsgViewTest, AnOverrideAtTheEndOfANameDoesNotTurnTheTimeAfterIt)
 {
     const QString name = QStringLiteral("Bob") + QChar(0x202E);
-    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069);
+    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069) + QChar(0x200E);
     CMessage stored = TextMessage(QStringLiteral("o1"), QStringLiteral("hi"));
     stored.m_strSenderName = name;
     EXPECT_TRUE(view->appendMessageList({stored}, QString(), false));

@@ -303,15 +303,15 @@ TEST_F(MsgTextHelpersTest, DirectionControlsLeftOpenAreClosedAtTheEnd)
 TEST_F(MsgTextHelpersTest, APeersTextIsIsolatedFromWhatFollowsIt)
 {
     const QString rlo(QChar(0x202E)), pdf(QChar(0x202C)), rli(QChar(0x2067)), fsi(QChar(0x2068)),
-        pdi(QChar(0x2069));
+        pdi(QChar(0x2069)), lrm(QChar(0x200E));
     struct Case
     {
         QString in, out;
     } cases[] = {
-        {QStringLiteral("Bob"), fsi + QStringLiteral("Bob") + pdi},
-        {QStringLiteral("Bob") + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi},
-        {QStringLiteral("Bob") + pdi + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi},
-        {rli + QStringLiteral("x") + pdi + pdi, fsi + rli + QStringLiteral("x") + pdi + pdi},
+        {QStringLiteral("Bob"), fsi + QStringLiteral("Bob") + pdi + lrm},
+        {QStringLiteral("Bob") + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi + lrm},
+        {QStringLiteral("Bob") + pdi + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi + lrm},
+        {rli + QStringLiteral("x") + pdi + pdi, fsi + rli + QStringLiteral("x") + pdi + pdi + lrm},
         {QString(), QString()},
     };
     for (const Case& c : cases)

@@ -111,7 +111,7 @@ TEST_F(FeedWindowsOperatorTest, PictureFeedCommentedByAStranger)
     const QString line = alice.Next("cmnt ");
     // The name stands in its isolate.
     EXPECT_EQ(line.section('|', 0, 0), QStringLiteral("cmnt ") + QChar(0x2068) + QStringLiteral("Bob") +
-                                           QChar(0x2069) + QLatin1Char(':'));
+                                           QChar(0x2069) + QChar(0x200E) + QLatin1Char(':'));
     const QString time = line.section('|', 1);
     // The comment's time is the server's, in whole seconds: a slow machine may see a second or two.
     EXPECT_TRUE(time == QStringLiteral("刚刚") || time.endsWith(QStringLiteral("秒钟前")))

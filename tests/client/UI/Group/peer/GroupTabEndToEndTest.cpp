@@ -211,7 +211,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Expect(bob, "rows", "rows ");
     Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
     const QString told = QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">") +
-                         QString(QChar(0x2068)) + QStringLiteral("Bob") + QChar(0x2069) +
+                         QString(QChar(0x2068)) + QStringLiteral("Bob") + QChar(0x2069) + QChar(0x200E) +
                          QString::fromUtf8("(bob)</a>退出群");
     EXPECT_TRUE(Shows(alice, told)) << alice.Seen().right(2000).toStdString();
 
