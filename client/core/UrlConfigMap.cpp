@@ -3,6 +3,7 @@
 #include "client/core/ClientConfig.h"
 #include "client/core/HostDefaults.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 namespace {
@@ -83,6 +84,19 @@ QString UrlConfigMap::GetAASUrl()
 QString UrlConfigMap::GetMapUrl()
 {
     return MapThenFile("MapUrl", Host(HostDefaults::kMapServer) + QStringLiteral("/maps?q=loc:"));
+}
+
+QString UrlConfigMap::MapLink(const QString& latitude, const QString& longitude)
+{
+    static const QRegularExpression degrees(QStringLiteral("^[+-]?[0-9]{1,3}(\\.[0-9]{1,15})?$"));
+    const auto within = [](const QString& text, double bound) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        return degrees.match(text).hasMatch() && ok && value >= -bound && value <= bound;
+    };
+    if (!within(latitude, 90) || !within(longitude, 180))
+        return QString();
+    return GetMapUrl() + latitude + QStringLiteral("%2c") + longitude;
 }
 
 QString UrlConfigMap::GetPortalURL()

@@ -27,6 +27,10 @@ public:
 
     static QString GetAASUrl();
     static QString GetMapUrl();
+    // The map link of a shared location: the map address with the latitude and longitude a peer
+    // gave, or an empty text unless both are decimal degrees within range, so that nothing a peer
+    // sends adds to the link's own parameters.
+    static QString MapLink(const QString& latitude, const QString& longitude);
     static QString GetPortalURL();
     static QString GetRegisterUrl();
     static QString GetForgetPasswordUrl();

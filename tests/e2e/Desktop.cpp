@@ -25,6 +25,19 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// A text as a screen reader says it: the isolate and direction marks that keep a peer's name
+// apart from the text around it are not spoken.
+QString Spoken(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E)})
+        text.remove(mark);
+    return text;
+}
+
+}  // namespace
+
 namespace e2e {
 
 int Slowdown()
@@ -142,9 +155,9 @@ Nodes Screen::Tree(qint64 pid)
         const QJsonObject o = value.toObject();
         Node node;
         node.role = o.value("role").toString();
-        node.name = o.value("name").toString();
-        node.text = o.value("text").toString();
-        node.description = o.value("description").toString();
+        node.name = Spoken(o.value("name").toString());
+        node.text = Spoken(o.value("text").toString());
+        node.description = Spoken(o.value("description").toString());
         node.window = o.value("window").toString();
         node.rect =
             QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("w").toInt(), o.value("h").toInt());

@@ -141,25 +141,7 @@ QString BodyConversion(const QString& text)
 
 QString ChartletPicture(const QString& ttid)
 {
-    // One set folder and one file name of letters, digits and "_" with a picture suffix: nothing
-    // that could leave the chartlet folder or end the attribute.
-    static const QRegularExpression shape(
-        QStringLiteral("^[A-Za-z0-9_]{1,32}/[A-Za-z0-9_]{1,64}\\.(png|gif|jpg|jpeg)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!shape.match(ttid).hasMatch())
-        return QString();
-    const QString relative = QString::fromLatin1(kChartletFolder) + ttid;
-    const PickerTable& table = GetChartletTable();
-    if (!table.isEmpty()) {
-        bool listed = false;
-        for (const QStringList& entry : table)
-            listed = listed || entry.value(0) == relative;
-        if (!listed)
-            return QString();
-    }
-    if (!IsFileExist(relative))
-        return QString();
-    return QStringLiteral("<img src=\"%1\">").arg(msgview::FileUrlAttribute(relative));
+    return msgview::ChartletMarkup(ttid);
 }
 
 void ScaleToHalfWidth(int w, int h, int half, int& width, int& height)
@@ -357,11 +339,6 @@ void MsgChatWidget::appendRecvMessage(const CMessage& message, const QString& se
     }
     if (type == 4) {
         const QString html = chatarea::ChartletPicture(message.m_strEmojiTtid);
-        if (html.isEmpty()) {
-            RCS_LOG(2, "MsgChatWidget::appendRecvMessage", "chartlet refused: %s",
-                    message.m_strEmojiTtid.toUtf8().constData());
-            return;
-        }
         msgListWidget->appendMsgContent(false, time, html, senderName, 4, id, false);
         return;
     }
@@ -444,9 +421,8 @@ void MsgChatWidget::appendGroupMessage(const QStringList& list)
         return;
     }
     if (!list[9].isEmpty()) {
-        const QString html = chatarea::ChartletPicture(list[9]);
-        if (!html.isEmpty())
-            msgListWidget->appendMsgContent(false, time, html, sender, 4, id, false);
+        msgListWidget->appendMsgContent(false, time, chatarea::ChartletPicture(list[9]), sender, 4, id,
+                                        false);
         return;
     }
     if (sender.isEmpty()) {

@@ -133,7 +133,7 @@ namespace chatarea {
 // "<br/>".
 QString BodyConversion(const QString& text);
 // The chartlet picture of a received chartlet id (a path relative to "../Resources/Chartlet/"),
-// or an empty text when the id names no picture of the chartlet table.
+// or the broken sticker when the id names no picture of the chartlet table (msgview::ChartletMarkup).
 QString ChartletPicture(const QString& ttid);
 // The display size of a picture w x h against half width: wider pictures are scaled down to it,
 // a picture that does not load (w or h 0) is a square of half width.

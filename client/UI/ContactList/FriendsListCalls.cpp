@@ -2,6 +2,7 @@
 // flow: the ring tip with accept and reject, the hand-over to the caller's chat window, the
 // missed-call note, the end of a call that the peer or the network ended, and the call-state flag
 // that switches every chat window's call button.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/ChatDlgCalls.h"
 #include "client/UI/ContactList/FriendListWindows.h"
@@ -139,9 +140,9 @@ void FriendsListWidget::onRecvedVoipCall(const VoIPMessage& event)
         RCS_LOG(1, kWhere, "VOIP Display Name Empty RemoteId:%s", qPrintable(event.m_strRemoteId));
     QString text;
     if (windows->MediaRecordingOrPreviewing())
-        text = tr("%1 来电……\n\r%2").arg(name, tr("接听将影响您正在进行的音视频操作哦..."));
+        text = tr("%1 来电……\n\r%2").arg(IsolatePeerText(name), tr("接听将影响您正在进行的音视频操作哦..."));
     else
-        text = tr("%1 来电……").arg(name);
+        text = tr("%1 来电……").arg(IsolatePeerText(name));
     if (mVoipCallTipDlg)
         windows->SetCallTipText(mVoipCallTipDlg, text);
     mVoipBusy = true;

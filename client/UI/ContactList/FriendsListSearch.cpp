@@ -1,6 +1,7 @@
 // The friends tab's local search: the friends already in the tree found by show name, nickname,
 // user id and the pinyin of the names, listed under the search edit; choosing one selects the
 // friend in the tree and opens the chat. The add-friend button opens the server search.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendListWindows.h"
@@ -127,9 +128,9 @@ void FriendsListWidget::slotSearchLocalFriends(const QString& text)
                 Form(row, kRoleSearchShowPinyin, showName, false).contains(form, Qt::CaseInsensitive);
             if (!match)
                 continue;
-            auto* result =
-                new QListWidgetItem(QIcon(new SearchIconEngine(row->data(kRoleFacePath).toString(), online)),
-                                    QStringLiteral("%1(%2)").arg(showName, userID), nullptr, kSearchRowType);
+            auto* result = new QListWidgetItem(
+                QIcon(new SearchIconEngine(row->data(kRoleFacePath).toString(), online)),
+                QStringLiteral("%1(%2)").arg(IsolatePeerText(showName), userID), nullptr, kSearchRowType);
             searchListWidget->addItem(result);
             if (height < 200)
                 height += 25;

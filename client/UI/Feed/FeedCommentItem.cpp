@@ -23,7 +23,7 @@ FeedCommentItem::~FeedCommentItem()
 void FeedCommentItem::setComment(const CFeedCmnt& comment)
 {
     m_comment = comment;
-    ui->labelName->setText(comment.GetCmntUserName() + QLatin1Char(':'));
+    ui->labelName->setText(IsolatePeerText(comment.GetCmntUserName()) + QLatin1Char(':'));
     ui->labelTime->setText(FormatRelativeTime(comment.GetCmntTime()));
     QString plain;
     ui->textBrowser->setText(FeedHtml::TextHtml(comment.GetCmntDesc(), plain));

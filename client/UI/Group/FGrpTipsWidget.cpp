@@ -1,5 +1,6 @@
 #include "client/UI/Group/FGrpTipsWidget.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/MetricsLabel.h"
 #include "client/core/KovPictureFunctions.h"
 
@@ -129,7 +130,7 @@ void FGrpTipsWidget::fill(const QString& groupId, const QString& name, const QSt
                           const QString& bulletin, const QString& labels)
 {
     setHeadPic(picture);
-    setName(name.isEmpty() ? groupId : QStringLiteral("%1(%2)").arg(name, groupId));
+    setName(name.isEmpty() ? groupId : QStringLiteral("%1(%2)").arg(IsolatePeerText(name), groupId));
     setGroupInfo(bulletin);
     setGroupLabel(QString(labels).replace(QLatin1Char(','), QLatin1Char(';')));
 }

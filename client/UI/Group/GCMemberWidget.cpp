@@ -1,5 +1,6 @@
 #include "client/UI/Group/GCMemberWidget.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "client/UI/Group/GroupLinks.h"
@@ -743,7 +744,8 @@ void GCMemberWidget::inviateFGroupMemberAsFriend()
         return;
     const QString name = item->text();
     const QString userId = m_savedId;
-    const QString label = name.isEmpty() ? userId : QStringLiteral("%1(%2)").arg(name, userId);
+    const QString label =
+        name.isEmpty() ? userId : QStringLiteral("%1(%2)").arg(IsolatePeerText(name), userId);
     QString question = Tr("您确认邀请") + label + Tr("为好友吗？");
     // The box takes text that looks like markup as markup: a name from the server is shown as it is.
     if (Qt::mightBeRichText(question))

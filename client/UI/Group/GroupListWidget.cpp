@@ -1,5 +1,6 @@
 #include "client/UI/Group/GroupListWidget.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
@@ -508,7 +509,7 @@ void GroupListWidget::onIconTipRequested(const QModelIndex& index, bool show)
     }
     const QString id = index.data(kRoleGroupId).toString();
     const QString name = index.data(Qt::DisplayRole).toString();
-    const QString title = name.isEmpty() ? id : QStringLiteral("%1(%2)").arg(name, id);
+    const QString title = name.isEmpty() ? id : QStringLiteral("%1(%2)").arg(IsolatePeerText(name), id);
     if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
         const int w = card->width();
         int x = mapToGlobal(QPoint(under->x() - w, 0)).x();
@@ -1205,22 +1206,22 @@ void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, boo
 QString GroupListWidget::GroupLinkText(const QString& groupId, const QString& name)
 {
     return QStringLiteral("<a href=\"GID:%1\" style=\"text-decoration:none\">%2(%3)</a>")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(groupId)), name.toHtmlEscaped(),
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(groupId)), IsolatePeerText(name).toHtmlEscaped(),
              groupId.toHtmlEscaped());
 }
 
 QString GroupListWidget::PersonLinkText(const QString& userId, const QString& nick, const QString& listed)
 {
-    const QString inner = listed.isEmpty() ? userId : listed + QLatin1Char(',') + userId;
+    const QString inner = listed.isEmpty() ? userId : IsolatePeerText(listed) + QLatin1Char(',') + userId;
     return QStringLiteral("<a href=\"FID:%1\" style=\"text-decoration:none\">%2(%3)</a>")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)), nick.toHtmlEscaped(),
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)), IsolatePeerText(nick).toHtmlEscaped(),
              inner.toHtmlEscaped());
 }
 
 QString GroupListWidget::BoldPerson(const QString& userId, const QString& nick)
 {
     return QStringLiteral("<span style=\" font-weight:600;\">%1(%2)</span>")
-        .arg(nick.toHtmlEscaped(), userId.toHtmlEscaped());
+        .arg(IsolatePeerText(nick).toHtmlEscaped(), userId.toHtmlEscaped());
 }
 
 QString GroupListWidget::DissolveQuestion(const QString& groupId, const QString& name)

@@ -1,5 +1,6 @@
 #include "client/UI/Group/SessionListWidget.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/GroupUiServices.h"
@@ -386,7 +387,7 @@ void SessionListWidget::onMemberKickedFromTmpGroup(const QString& groupId, const
     const CGroup group(groupId);
     const CGroupMember actor(groupId, actorId);
     const QString text = Bold(group.GetGroupName()) + ListTr(" 吧主 ") +
-                         Bold(QStringLiteral("%1(%2)").arg(actor.GetMemberNick(), actorId)) +
+                         Bold(QStringLiteral("%1(%2)").arg(IsolatePeerText(actor.GetMemberNick()), actorId)) +
                          ListTr("已将您移出该聊吧");
     GroupUiServices::Get().ShowMessage(this, ListTr("提示"), text, 1);
 }
@@ -401,8 +402,8 @@ void SessionListWidget::onOtherFGrpMemberReceiveXXXExitTmpFGroup(const CGroupDet
     if (detail.m_nAffiliation == Affiliation_Owner || detail.m_nAffiliation == Affiliation_Admin)
         GroupUiServices::Get().ShowTip(
             this, ListTr("提示"),
-            Bold(QStringLiteral("%1(%2)").arg(member.m_strNick, member.m_strUserID)) + ListTr("退出聊吧") +
-                Bold(detail.m_strGroupName),
+            Bold(QStringLiteral("%1(%2)").arg(IsolatePeerText(member.m_strNick), member.m_strUserID)) +
+                ListTr("退出聊吧") + Bold(detail.m_strGroupName),
             0);
 }
 

@@ -1,5 +1,6 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -248,11 +249,11 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
         }
     }
     const int unread = m_unread.value(s.id);
-    QString line = name;
+    QString line = IsolatePeerText(name);
     if (unread > 0)
         line += QStringLiteral(" (%1)").arg(unread);
     if (!s.text.isEmpty())
-        line += QLatin1Char('\n') + s.text;
+        line += QLatin1Char('\n') + IsolatePeerText(s.text);
     // Plain text: a peer's name or message is never read as markup here.
     item->setText(line);
     item->setToolTip(s.time);

@@ -1,5 +1,6 @@
 #include "client/UI/MainWindow/NoticeListWidget.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/core/KovPictureFunctions.h"
 
 #include <QtGui/QPixmap>
@@ -75,7 +76,7 @@ QListWidgetItem* NoticeListWidget::find(const QString& id, int type) const
 
 void NoticeListWidget::refresh(QListWidgetItem* item)
 {
-    const QString name = item->data(NameRole).toString();
+    const QString name = IsolatePeerText(item->data(NameRole).toString());
     const QString count = item->data(CountRole).toString();
     item->setText(count.isEmpty() ? name : name + QStringLiteral("(%1条)").arg(count));
 }

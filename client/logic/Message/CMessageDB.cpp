@@ -4,6 +4,7 @@
 
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/PeerPathNames.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGpNotes.h"
 #include "client/db/DBMessage.h"
@@ -204,7 +205,8 @@ int CMessage::SaveToMsgDB() const
                 media.mediacontent = m_multiMediaInfo.m_strContent;
                 media.mediaremark = m_multiMediaInfo.m_strRemark;
             } else {
-                media.mediacontent = m_strEmojiTtid;
+                // The sticker id becomes a path below the sticker folder: a bad one is not kept.
+                media.mediacontent = IsSafePeerPathName(m_strEmojiTtid, 2) ? m_strEmojiTtid : QString();
                 media.mediaremark = m_strEmojiAlt;
             }
             row.mediaList = {media};
@@ -219,7 +221,7 @@ int CMessage::SaveToMsgDB() const
             MediaIndexRow& media = row.mediaList.first();
             media.mediaIndex = m_strMsgID;
             if (m_eType == MessageKind_GroupEmoji) {
-                media.mediacontent = m_strEmojiTtid;
+                media.mediacontent = IsSafePeerPathName(m_strEmojiTtid, 2) ? m_strEmojiTtid : QString();
                 media.mediaremark = m_strEmojiAlt;
             } else {
                 media.mediacontent = m_multiMediaInfo.m_strContent;

@@ -239,8 +239,7 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
     if (message.m_strMsgType == QLatin1String("im-locshare")) {
         CMultiMediaInfo media = message.m_multiMediaInfo;
         media.m_strRemark = received.m_strLocationDesc;
-        media.m_strContent = UrlConfigMap::GetMapUrl() + received.m_strLatitude + QStringLiteral("%2c") +
-                             received.m_strLongitude;
+        media.m_strContent = UrlConfigMap::MapLink(received.m_strLatitude, received.m_strLongitude);
         media.m_eType = MultiMedia_Location;
         message.m_iMsgContentType = 2;
         message.m_eType = MessageKind_Location;
@@ -537,8 +536,7 @@ int CMessageMgr::CallBack_RecieveGroupMessage(CXML& document)
     }
     if (fields.type == QLatin1String("im-gp-locshare")) {
         media.m_strRemark = fields.locationDesc;
-        media.m_strContent =
-            UrlConfigMap::GetMapUrl() + fields.latitude + QStringLiteral("%2c") + fields.longitude;
+        media.m_strContent = UrlConfigMap::MapLink(fields.latitude, fields.longitude);
         message.m_iMsgContentType = 2;
         message.m_eType = MessageKind_GroupLocation;
         media.m_eType = MultiMedia_Location;

@@ -3,6 +3,7 @@
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/MsgHeader.h"
+#include "client/core/PeerPathNames.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABWorkerInterface.h"
@@ -220,12 +221,7 @@ int CAB_DownloadPicture(qint32 kind, const QString& url, const QString& file, co
 
 bool IsSafeFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return false;
-    return true;
+    return IsSafePeerPathName(name, 1);
 }
 
 int CAB_SetPersonalAvatar(int, qint32 operation, const QStringList& files)

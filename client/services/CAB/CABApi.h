@@ -76,6 +76,6 @@ int CAB_DownloadPicture(qint32 kind, const QString& url, const QString& file, co
 // Queues the avatar request as UTF-8 XML with message id 0x2018 and sequence id 1000; always 0.
 int CAB_GetOthersFace(const CAB_GetFriendFace& request);
 
-// True when the text can stand as one file or folder name (no separators, "." or "..", NUL or
-// control characters, not empty).
+// True when the text can stand as one file or folder name below one of the program's folders: the
+// check of every name a peer gives for a file (IsSafePeerPathName, one part).
 bool IsSafeFileName(const QString& name);

@@ -89,3 +89,29 @@ TEST_F(UrlConfigMapTest, ReadersSeeOneWholeAnswer)
     reader.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+// A shared location's link takes only the degrees a peer gives: text that would add parameters or
+// another address to the map's link gives no link.
+TEST_F(UrlConfigMapTest, AMapLinkTakesOnlyDegreesWithinRange)
+{
+    UrlConfigMap::GetInstance().Replace({});
+    const QString map = UrlConfigMap::GetMapUrl();
+    EXPECT_EQ(UrlConfigMap::MapLink("39.9042", "-116.4074"), map + "39.9042%2c-116.4074");
+    EXPECT_EQ(UrlConfigMap::MapLink("90", "180"), map + "90%2c180");
+    const struct
+    {
+        const char *latitude, *longitude;
+    } refused[] = {
+        {"39.9&output=embed", "116.4"},
+        {"39.9", "116.4#x"},
+        {"39.9", "116.4&key=1"},
+        {"90.0001", "0"},
+        {"0", "180.5"},
+        {"", "1"},
+        {"1e2", "1"},
+        {"39.9 ", "116.4"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(UrlConfigMap::MapLink(r.latitude, r.longitude), QString())
+            << r.latitude << " " << r.longitude;
+}

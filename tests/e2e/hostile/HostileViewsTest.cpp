@@ -562,4 +562,98 @@ TEST_F(HostileViews, AGroupPostBeforeTheOperatorRestartsIsSentAndStoredOnce)
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
+// While her window with him is closed, bob sends a text, two sticker ids that name files outside
+// the sticker folder (one up the tree, /dev/zero), a voice clip and two locations, one whose
+// latitude carries parameters of its own. When she opens the window every one shows as it would
+// live: the text, the clip with its play link, the stickers as the broken sticker that reads
+// nothing they name, the good location as its map link and the other without one.
+TEST_F(HostileViews, WhatCameWhileHerWindowWasClosedShowsWhenItOpensAndNamesNoFileOfHers)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    HostilePeer& bob = *peer;
+    bob.Send("<presence><show>online</show></presence>");
+    const QByteArray to = "alice@mirel.test";
+    const auto chat = [&](const QByteArray& id, const QByteArray& inside, const QByteArray& type = "chat") {
+        bob.Send("<message type=\"" + type + "\" to=\"" + to + "\" id=\"" + id + "\">" + inside +
+                 "</message>");
+    };
+    chat("c-text", "<body>while closed</body>");
+    chat("c-up", "<emoji ttid=\"../../../../../../usr/share/pixmaps/debian-logo.png\" alt=\"up\"/>");
+    chat("c-zero", "<emoji ttid=\"/dev/zero\" alt=\"zero\"/>");
+    // Three seconds of silent AMR frames.
+    QByteArray amr("#!AMR\n");
+    for (int i = 0; i < 150; ++i)
+        amr += QByteArray(1, '\x3c') + QByteArray(31, '\0');
+    const QString clip = Upload(op, bob, "said.amr", amr);
+    ASSERT_FALSE(clip.isEmpty());
+    chat("c-voice", "<body></body><audio src=\"" + clip.toHtmlEscaped().toUtf8() + "\" size=\"" +
+                        QByteArray::number(amr.size()) + "\" playtime=\"3\"/>");
+    chat("c-map", "<location la=\"39.9042\" lo=\"116.4074\" desc=\"Park\"/>", "im-locshare");
+    chat("c-bad-map", "<location la=\"39.9&amp;output=embed&amp;q=elsewhere\" lo=\"116.4\" desc=\"Lake\"/>",
+         "im-locshare");
+    // The clip is fetched while the window is still closed.
+    const auto fetched = [&] {
+        for (QDirIterator it(alice->UserFolder(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            if (QFileInfo(it.next()).size() == amr.size())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(mireltest::WaitFor(fetched, 20000 * e2e::Slowdown()));
+
+    const Node window = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto all = [](const QString& text, const QString& html) {
+        return text.contains("while closed") && text.contains("Park") && text.contains("Lake") &&
+               html.count("broken_sticker") >= 2 && html.contains("ChatAudioFileUrl://URLLINK//file:");
+    };
+    const auto copy = e2e::WaitCopy(*alice, window, all);
+    const QString& html = copy.second;
+    EXPECT_TRUE(all(copy.first, html)) << html.toStdString();
+    EXPECT_TRUE(html.contains("said.amr") || html.contains(".amr")) << html.toStdString();
+    for (const char* named : {"pixmaps", "debian-logo", "/dev/zero", "dev/zero", "output=embed", "elsewhere"})
+        EXPECT_FALSE(html.contains(named)) << named << "\n" << html.toStdString();
+    EXPECT_TRUE(html.contains("39.9042%2c116.4074")) << html.toStdString();
+    // The stored sticker ids name nothing either.
+    EXPECT_EQ(e2e::StoredMessages(*alice, "pixmaps"), 0);
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+// bob's name ends in a right-to-left override. In her batch of his messages and in the live
+// header, his name stands in an isolate of its own with the override closed inside it, so the
+// time after it reads as it is.
+class HostileNames : public e2e::AliceCase
+{
+protected:
+    HostileNames() : AliceCase(Accounts()) {}
+    static QByteArray Accounts()
+    {
+        return QByteArray(e2e::kAliceAndBob)
+            .replace("\"displayName\": \"Bob\"", "\"displayName\": \"Bob\\u202e\"");
+    }
+};
+
+TEST_F(HostileNames, AnOverrideAtTheEndOfHisNameLeavesTheTimeInHisHeaderAsItIs)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    bob.Send("<presence><show>online</show></presence>");
+    bob.Send("<message type=\"chat\" to=\"alice@mirel.test\" id=\"n-1\"><body>held for her</body></message>");
+    const QString name = "Bob" + QString(QChar(0x202E));
+    const Node window = e2e::OpenChat(*alice, name);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    bob.Send("<message type=\"chat\" to=\"alice@mirel.test\" id=\"n-2\"><body>live for her</body></message>");
+    const auto copy = e2e::WaitCopy(*alice, window, [](const QString& text, const QString&) {
+        return text.contains("held for her") && text.contains("live for her");
+    });
+    ASSERT_TRUE(copy.first.contains("live for her")) << copy.first.toStdString();
+    // Every header with his name: the name isolated, the override closed, then a blank and the time.
+    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069) + QChar(0x200E) + ' ';
+    EXPECT_EQ(copy.first.count(isolated), copy.first.count(name)) << copy.first.toStdString();
+    EXPECT_GE(copy.first.count(isolated), 1) << copy.first.toStdString();
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
 }  // namespace hostileviews

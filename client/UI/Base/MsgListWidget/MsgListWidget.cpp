@@ -97,6 +97,12 @@ QString RootDivOpen(int number)
         .arg(number);
 }
 
+// The header of a batch of messages: the sender's name, isolated from the time after it, and the time.
+QString HeaderTitle(const QString& name, const QString& time)
+{
+    return name.isEmpty() ? QStringLiteral(" %1").arg(time) : IsolatePeerText(name) + QLatin1Char(' ') + time;
+}
+
 // Minutes of a display time "hh:mm"; the display texts of other days read as 0.
 int DisplayMinutes(const QString& time)
 {
@@ -443,7 +449,7 @@ void MsgListWidget::appendMsgContent(bool self, const QString& time, const QStri
         combineActive = false;
         lastSenderName = name;
     }
-    insertNewMsgHtml(html, QStringLiteral("%1 %2").arg(name, time), self, kind);
+    insertNewMsgHtml(html, HeaderTitle(name, time), self, kind);
 }
 
 void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& time, const QString& content,
@@ -461,7 +467,7 @@ void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& ti
     const QString link = (messageId.isEmpty() || !share) ? QString() : shareLink(messageId, self, "right");
     insertNewMsgHtml(
         FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}}),
-        QStringLiteral("%1 %2").arg(name, time), self, kind);
+        HeaderTitle(name, time), self, kind);
 }
 
 void MsgListWidget::appendRecvTelMessage(const CMessage& message, const QString& name)
@@ -472,8 +478,12 @@ void MsgListWidget::appendRecvTelMessage(const CMessage& message, const QString&
     QString id;
     bool share = true;
     buildMessageContent(message, content, time, kind, id, share);
-    if (!content.isEmpty())
-        appendMsgContent(false, time, content, name, kind, id, false);
+    if (content.isEmpty())
+        return;
+    appendMsgContent(false, time, content, name, kind, id, false);
+    // A fetched clip's row is on the page now: it takes its link.
+    if (kind == 2 && batchShown && pendingAudio.contains(id))
+        updateAudioElement(id, pendingAudio.value(id), false);
 }
 
 bool MsgListWidget::isCloseInTime(const QString& newer, const QString& older)
@@ -493,7 +503,7 @@ bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QSt
                    QStringLiteral(
                        "<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:#a76d11;"
                        "font-size:9pt;font-style:normal\">%1</div>")
-                       .arg(QStringLiteral("%1 %2").arg(who, when).toHtmlEscaped());
+                       .arg(HeaderTitle(who, when).toHtmlEscaped());
         };
         const auto infoHeader = [&](const QString& when) {
             ++blockCount;
@@ -574,8 +584,8 @@ QString MsgListWidget::notifyHtml(const QString& body, const QString& time, cons
     // The part first: the mark of what is left out depends on what it cut.
     int leftOut = 0;
     const QString part = ShownTextPart(body, &leftOut);
-    const QString shown =
-        BreakLongRuns(part.toHtmlEscaped()) + (leftOut > 0 ? QStringLiteral("……") : QString());
+    const QString shown = BreakLongRuns(IsolatePeerText(part).toHtmlEscaped()) +
+                          (leftOut > 0 ? QStringLiteral("……") : QString());
     const QString filled = QStringLiteral("%1----%2").arg(shown, time.toHtmlEscaped());
     QRegExp rx(QStringLiteral("@BODY@.*@TIME@"));
     QString out;
@@ -602,7 +612,7 @@ void MsgListWidget::appendHistoryMessage(const QString& text, const QString& tim
     appendHtml(FillPlaceholders(
         CachedTemplate(kHistoryPath),
         {{QStringLiteral("@SHARE@"), share ? shareLink(historyMessageId, self, "left") : QString()},
-         {QStringLiteral("@NAME@"), name.toHtmlEscaped()},
+         {QStringLiteral("@NAME@"), (name.isEmpty() ? name : IsolatePeerText(name)).toHtmlEscaped()},
          {QStringLiteral("@TIME@"), shown.toHtmlEscaped()},
          {QStringLiteral("@TEXT@"), text},
          {QStringLiteral("@HISTORYMSGID@"), EscapeAttribute(historyMessageId)}}));

@@ -143,6 +143,8 @@ private:
     QString informationTitleHtml(const QString& title) const;
     QString shareLink(const QString& messageId, bool self, const char* align) const;
     void pictureSize(const QString& path, int& width, int& height) const;
+    // The row of a voice message of `seconds` (the template, its anchor numbered by the view's counter).
+    QString voiceRow(const QString& messageId, int seconds);
     QString pictureMarkup(const QString& messageId, const QString& path, int width, int height,
                           bool failed) const;
     void removeDownloadItem(const QString& messageId, bool keepIcon);

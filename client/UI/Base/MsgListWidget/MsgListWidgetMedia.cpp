@@ -38,7 +38,6 @@ const char kAudioScheme[] = "ChatAudioFileUrl";
 const char kDefaultPicture[] = "Skins_1/Icon/btn_DefaultPic.png";
 const char kCameraBackground[] = "../Resources/Skins_1/Background/Camera_Bg.png";
 const char kGpsPicture[] = "../Resources/Skins_1/Background/gps.png";
-const char kChartletFolder[] = "../Resources/Chartlet/";
 const char kSendFilePath[] = "../Resources/Template/SendFileSuccess.html";
 
 QString TrMedia(const char* text)
@@ -145,7 +144,19 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
                                           QString::fromLatin1(kLinkSeparator) + QStringLiteral("file:///") +
                                           media.m_strSrcFile + QStringLiteral("____")
                                     : FailedAudioLink(id);
-            if (batchShown)
+            QWebElement row;
+            if (!GetElementByMessageID(id, QStringLiteral("_icon"), row) && !batchPlaceholders.contains(id)) {
+                // A clip whose row was never on this page (it came, and was fetched, while the
+                // window was closed, or the conversation was reloaded): the row goes in with the
+                // message and takes the link once it is there.
+                content = voiceRow(id, media.m_iPlayTime) + shownText(id, body);
+                kind = 2;
+                pendingAudio[id] = link;
+                if (buildingBatch)
+                    batchPlaceholders.insert(id);
+                return;
+            }
+            if (batchShown && !buildingBatch)
                 updateAudioElement(id, link, false);
             else
                 pendingAudio[id] = link;
@@ -167,22 +178,18 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
         }
     }
     if (media.m_eType == 4) {
-        content = QStringLiteral("<img src=\"%1\"/>")
-                      .arg(FileUrlAttribute(QString::fromLatin1(kChartletFolder) + message.m_strEmojiTtid));
+        content = msgview::ChartletMarkup(message.m_strEmojiTtid);
         kind = 4;
         share = false;
         return;
     }
     if (media.m_eType == 2) {
         if (media.m_iPlayTime > 0) {
-            const int n = property("aTagCounter").toInt();
-            QString html = VoiceTemplateArgs(QString::fromLatin1(kVoiceTemplatePath))
-                               .FillVoiceTemplate(QString::number(media.m_iPlayTime), id, n, false, false);
-            html.replace(QStringLiteral("@audio_Href@"), QString());
-            content = html + shownText(id, body);
+            content = voiceRow(id, media.m_iPlayTime) + shownText(id, body);
             kind = 2;
             addDownloadItem(id, QString(), 0);
-            setProperty("aTagCounter", n + 1);
+            if (buildingBatch)
+                batchPlaceholders.insert(id);
             return;
         }
         pendingAudio[id] = FailedAudioLink(id);
@@ -245,6 +252,16 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
         share = false;
     if (!body.isEmpty())
         content = body;
+}
+
+QString MsgListWidget::voiceRow(const QString& messageId, int seconds)
+{
+    const int n = property("aTagCounter").toInt();
+    QString html = VoiceTemplateArgs(QString::fromLatin1(kVoiceTemplatePath))
+                       .FillVoiceTemplate(QString::number(seconds), messageId, n, false, false);
+    html.replace(QStringLiteral("@audio_Href@"), QString());
+    setProperty("aTagCounter", n + 1);
+    return html;
 }
 
 void MsgListWidget::applyPendingMedia()
@@ -587,18 +604,18 @@ void MsgListWidget::appendReceivedFile(const QString& senderName, const QString&
                                      "此文件类型存在安全风险，为防止误点击运行恶意程序，已在原文件名称后添加"
                                      "了“.重命名”，请确认来源可靠后再恢复文件名。")
                                : QString();
-    const QString html =
-        FillPlaceholders(templateText, {{QStringLiteral("@NOTICEINFO@"), TrMedia("成功接收文件")},
-                                        {QStringLiteral("@OPENFILE@"), TrMedia("打开文件")},
-                                        {QStringLiteral("@FILEPATH@"), EscapeAttribute(encoded)},
-                                        {QStringLiteral("@OPENDIR@"), TrMedia("打开文件夹")},
-                                        {QStringLiteral("@FLODERPATH@"), EscapeAttribute(encoded)},
-                                        {QStringLiteral("@FROMNAME@"), senderName.toHtmlEscaped()},
-                                        {QStringLiteral("@TIME@"), time.toHtmlEscaped()},
-                                        {QStringLiteral("@FILENAME@"), name.toHtmlEscaped()},
-                                        {QStringLiteral("@FILEICON@"), EscapeAttribute(iconPath)},
-                                        {QStringLiteral("@NOTICE@"), notice}});
-    insertNewMsgHtml(html, QStringLiteral("%1 %2").arg(QString(), time), false, -1);
+    const QString html = FillPlaceholders(
+        templateText, {{QStringLiteral("@NOTICEINFO@"), TrMedia("成功接收文件")},
+                       {QStringLiteral("@OPENFILE@"), TrMedia("打开文件")},
+                       {QStringLiteral("@FILEPATH@"), EscapeAttribute(encoded)},
+                       {QStringLiteral("@OPENDIR@"), TrMedia("打开文件夹")},
+                       {QStringLiteral("@FLODERPATH@"), EscapeAttribute(encoded)},
+                       {QStringLiteral("@FROMNAME@"), IsolatePeerText(senderName).toHtmlEscaped()},
+                       {QStringLiteral("@TIME@"), time.toHtmlEscaped()},
+                       {QStringLiteral("@FILENAME@"), IsolatePeerText(name).toHtmlEscaped()},
+                       {QStringLiteral("@FILEICON@"), EscapeAttribute(iconPath)},
+                       {QStringLiteral("@NOTICE@"), notice}});
+    insertNewMsgHtml(html, QStringLiteral(" %1").arg(time), false, -1);
 }
 
 }  // namespace KOVXU

@@ -476,6 +476,30 @@ QString CloseOpenDirections(const QString& text)
     return out;
 }
 
+QString IsolatePeerText(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // A closer of an isolate the text did not open would end the one around it early: dropped.
+    QString inside;
+    inside.reserve(text.size() + 2);
+    int isolates = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x2066 && u <= 0x2068) {
+            ++isolates;
+        } else if (u == 0x2069) {
+            if (isolates == 0)
+                continue;
+            --isolates;
+        }
+        inside.append(c);
+    }
+    // A left-to-right mark after it: a renderer that knows no isolates (the message view's
+    // engine) would otherwise order the blanks and digits after a right-to-left ending with it.
+    return QChar(0x2068) + CloseOpenDirections(inside) + QChar(0x2069) + QChar(0x200E);
+}
+
 QString ShownTextPart(const QString& text, int* leftOut)
 {
     return TextStart(text, kMaxShownTextChars, leftOut);

@@ -92,6 +92,12 @@ QString TruncateToLocalBytes(const QString& text, unsigned n);
 // Text with the direction embeddings, overrides and isolates it opens and leaves open closed at
 // its end, so that a peer's text cannot reorder what the view shows after it.
 QString CloseOpenDirections(const QString& text);
+// A peer's text (a name, a notice, a file name) as it goes beside other text (a time, a label): in
+// a first-strong isolate of its own, what it opens closed inside it and closers of isolates it did
+// not open dropped, and a left-to-right mark after it (for renderers that know no isolates), so
+// that nothing in it reorders the text around it. An empty text stays empty. Every place
+// that joins a peer's text with other text passes it through here.
+QString IsolatePeerText(const QString& text);
 
 // The most characters of one message text a view lays out: a peer can send megabytes in one message,
 // which a view would take seconds to lay out. The rest stays stored; the view says it left it out.

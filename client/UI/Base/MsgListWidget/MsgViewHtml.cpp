@@ -1,5 +1,9 @@
 #include "client/UI/Base/MsgListWidget/MsgViewHtml.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/core/PeerPathNames.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 
@@ -85,6 +89,28 @@ QString LinkData(const QString& data)
     QString out = data;
     out.replace(QLatin1Char('%'), QLatin1String("%25"));
     return out;
+}
+
+QString ChartletMarkup(const QString& ttid)
+{
+    static const QString folder = QStringLiteral("../Resources/Chartlet/");
+    const QString suffix = ttid.section(QLatin1Char('.'), -1).toLower();
+    bool shown = IsSafePeerPathName(ttid, 2) && ttid.contains(QLatin1Char('.')) &&
+                 (suffix == QLatin1String("png") || suffix == QLatin1String("gif") ||
+                  suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"));
+    const QString relative = folder + ttid;
+    const PickerTable& table = GetChartletTable();
+    if (shown && !table.isEmpty()) {
+        bool listed = false;
+        for (const QStringList& entry : table)
+            listed = listed || entry.value(0) == relative;
+        shown = listed;
+    }
+    if (shown && IsFileExist(relative))
+        return QStringLiteral("<img src=\"%1\"/>").arg(FileUrlAttribute(relative));
+    return QStringLiteral("<img class=\"broken_sticker\" width=\"64\" height=\"64\" src=\"%1\"/>")
+        .arg(FileUrlAttribute(GetClientPath(kPathResources) +
+                              QStringLiteral("Skins_1/Icon/btn_DefaultPic.png")));
 }
 
 }  // namespace msgview

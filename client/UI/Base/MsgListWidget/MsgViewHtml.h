@@ -1,5 +1,5 @@
 // Small HTML builders of the message view: one-pass placeholder filling, escaping for attributes
-// and CSS strings, and the file URLs of local pictures.
+// and CSS strings, the file URLs of local pictures and the picture of a sticker.
 #pragma once
 
 #include <QtCore/QList>
@@ -25,5 +25,11 @@ QString AbsolutePath(const QString& relative);
 // The data part of a view link that carries a file path: "%" written as "%25", so that a path
 // with a percent sign comes back unchanged from the engine's URL decoding.
 QString LinkData(const QString& data);
+
+// The picture of a sticker a peer names by its id ("set/file.png" below the sticker folder): the
+// sticker when the id passes the check of peer names (IsSafePeerPathName), has a picture suffix, is
+// in the picker's table (when that is loaded) and its file is there; else the broken sticker, the
+// default picture, which reads nothing the id names.
+QString ChartletMarkup(const QString& ttid);
 
 }  // namespace msgview

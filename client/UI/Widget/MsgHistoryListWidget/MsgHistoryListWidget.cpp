@@ -205,12 +205,8 @@ QString MsgHistoryListWidget::recordHtml(const QString& msgId, const QString& pe
     if (msgType == 2 && !mediaList.isEmpty()) {
         const MediaIndexRow& m = mediaList.first();
         if (m.mediaType == 4) {
-            const QString file =
-                msgview::AbsolutePath(QStringLiteral("../Resources/Chartlet/") + m.mediacontent);
-            if (QFileInfo::exists(file)) {
-                media = QStringLiteral("<img src=\"%1\">").arg(msgview::FileUrlAttribute(file));
-                text.clear();
-            }
+            media = msgview::ChartletMarkup(m.mediacontent);
+            text.clear();
             share = false;
         } else if (m.mediaType == 5) {
             location = true;

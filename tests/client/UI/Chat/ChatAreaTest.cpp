@@ -120,17 +120,21 @@ TEST_F(ChatAreaTest, PeerTextNeverBecomesMarkupOrScript)
 
 TEST_F(ChatAreaTest, ReceivedChartletOnlyFromTheChartletTable)
 {
-    EXPECT_FALSE(KOVXU::chatarea::ChartletPicture(QStringLiteral("001/01.png")).isEmpty());
+    EXPECT_FALSE(KOVXU::chatarea::ChartletPicture(QStringLiteral("001/01.png")).contains("broken_sticker"));
     for (const char* bad : {"../../../../etc/passwd", "/etc/passwd", "001/../../x.png",
                             "001/01.png\" onload=\"x", "001\\01.png", "", "001/missing.png"})
-        EXPECT_TRUE(KOVXU::chatarea::ChartletPicture(QString::fromLatin1(bad)).isEmpty()) << bad;
+        EXPECT_TRUE(KOVXU::chatarea::ChartletPicture(QString::fromLatin1(bad)).contains("broken_sticker"))
+            << bad;
 
-    const int before = Messages(view());
+    // A refused id shows as the broken sticker, which names nothing of the id.
     CMessage bad = Received(QStringLiteral("c1"), QString());
     bad.m_multiMediaInfo.m_eType = 4;
     bad.m_strEmojiTtid = QStringLiteral("../../../../etc/passwd");
     area->appendRecvMessage(bad, QStringLiteral("Bob"));
-    EXPECT_EQ(Messages(view()), before);
+    ASSERT_TRUE(Exists(view(), QStringLiteral("msg_c1")));
+    EXPECT_FALSE(Js(view(), QStringLiteral("document.getElementById('msg_c1').innerHTML"))
+                     .toString()
+                     .contains(QStringLiteral("passwd")));
     CMessage good = bad;
     good.m_strMsgID = QStringLiteral("c2");
     good.m_strEmojiTtid = QStringLiteral("001/01.png");

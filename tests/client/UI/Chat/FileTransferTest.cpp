@@ -2,6 +2,7 @@
 // numbers and texts, safe received names, the checks before an offer, five offers under way with a
 // queue, the answer and close codes, resume records, numbered names and the checked rename, the
 // save dialog meeting a close notice, and the network loss.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "tests/client/UI/Chat/ChatTestSupport.h"
@@ -591,7 +592,8 @@ TEST_F(FileTransferTest, NumberedNamesAndTheCheckedRenameOfAFinishedReceive)
     // The view's notice names the sender as the window does, not in a markup form of the name.
     const QString page = Html(window->msgWidget->msgListWidget);
     EXPECT_TRUE(page.contains(FtU("成功接收文件"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(FtU("（Bob "))) << page.toStdString();
+    EXPECT_TRUE(page.contains(FtU("（") + IsolatePeerText(QStringLiteral("Bob")) + QLatin1Char(' ')))
+        << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("&lt;p&gt;"))) << page.toStdString();
 }
 

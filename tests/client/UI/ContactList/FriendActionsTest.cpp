@@ -2,6 +2,7 @@
 // hand-kept group counts, friend changes and online notices, waiting and new friends, remarks, the
 // context menus by row with their offline refusals, sections, profiles, moves, the call and
 // file-transfer records with the incoming-call flow, blinking heads and the mail tool.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/ContactList/ContactTreeView.h"
 #include "client/api/MessageData.h"
 #include "client/core/KovBaseEvent.h"
@@ -487,7 +488,8 @@ TEST_F(FriendActions, IncomingCallRingsRejectsAndLeavesAMissedCallNote)
     widget->onRecvedVoipCall(call);
     ASSERT_TRUE(widget->voipCallTip());
     EXPECT_FALSE(widget->voipCallTip()->isHidden());
-    EXPECT_TRUE(windows.tipText.startsWith(Row("alice")->data(kRoleShowName).toString() + " 来电……"));
+    EXPECT_TRUE(windows.tipText.startsWith(IsolatePeerText(Row("alice")->data(kRoleShowName).toString()) +
+                                           " 来电……"));
     EXPECT_TRUE(widget->voipBusy());
     EXPECT_EQ(windows.media, QStringList{"lock"});
     QList<MessageSessionRow> sessions;

@@ -1,6 +1,8 @@
 // The friends tab's local search: what it finds (names, pinyin, initials, user ids, in any case,
 // black list and waiting section yes, strangers no), how the result list grows, hides and is
 // chosen from, and the add-friend button.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+
 #include "../common/UiTestSupport.h"
 #include "FriendListTestSupport.h"
 
@@ -51,14 +53,15 @@ TEST_F(FriendSearch, FindsByCharactersPinyinInitialsAndUserIdInAnyCase)
     Build();
     widget->show();
 
-    const QStringList zhang{QStringLiteral("张三(zs01)")};
+    const QStringList zhang{IsolatePeerText(QStringLiteral("张三")) + "(zs01)"};
     EXPECT_EQ(Search("ZS"), zhang);
     EXPECT_EQ(Search("zs"), zhang);
     EXPECT_EQ(Search(QStringLiteral("张三")), zhang);
     EXPECT_EQ(Search("zhangsan"), zhang);
     // Results come in the order of the tree (by pinyin here).
-    EXPECT_EQ(Search("S0"), (QStringList{QStringLiteral("李四(ls02)"), QStringLiteral("张三(zs01)")}));
-    EXPECT_EQ(Search("  wang "), QStringList{QStringLiteral("王五(wang)")});
+    EXPECT_EQ(Search("S0"), (QStringList{IsolatePeerText(QStringLiteral("李四")) + "(ls02)",
+                                         IsolatePeerText(QStringLiteral("张三")) + "(zs01)"}));
+    EXPECT_EQ(Search("  wang "), QStringList{IsolatePeerText(QStringLiteral("王五")) + "(wang)"});
     EXPECT_TRUE(widget->searchList()->isVisible());
     EXPECT_EQ(widget->searchList()->currentRow(), 0);
     EXPECT_EQ(widget->searchList()->item(0)->type(), QListWidgetItem::UserType);
@@ -98,8 +101,8 @@ TEST_F(FriendSearch, BlackListAndWaitingAreSearchedStrangersAreNot)
     mgr->GetBlackList()->AddLocal(bob);
     widget = std::make_unique<KOVXU::FriendsListWidget>();
     widget->Refresh();
-    EXPECT_EQ(Search("bob"), QStringList{"nick-bob(bob)"});
-    EXPECT_EQ(Search("car"), QStringList{"wait-carol(carol)"});
+    EXPECT_EQ(Search("bob"), QStringList{IsolatePeerText(QStringLiteral("nick-bob")) + "(bob)"});
+    EXPECT_EQ(Search("car"), QStringList{IsolatePeerText(QStringLiteral("wait-carol")) + "(carol)"});
 }
 
 TEST_F(FriendSearch, ListGrowsToEightRowsThenScrollsAndGreysOfflineFriends)

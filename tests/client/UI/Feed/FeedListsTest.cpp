@@ -1,4 +1,5 @@
 // The stacking list of items and the comment line.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/FeedCommentItem.h"
 #include "client/UI/Widget/ClickLabel.h"
@@ -189,7 +190,7 @@ TEST_F(FeedListsTest, CommentLineShowsNameTimeAndLinks)
     comment.cmntDesc = "thanks @Amy<42> [smile]";
     item.setComment(comment);
     auto* name = Child<KOVXU::ClickLabel>(&item, "labelName");
-    EXPECT_EQ(name->text(), "<i>Zoe</i>:");
+    EXPECT_EQ(name->text(), IsolatePeerText(QStringLiteral("<i>Zoe</i>")) + ":");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(Child<QLabel>(&item, "labelTime")->text(), QStringLiteral("刚刚"));
     auto* text = Child<TextLabel>(&item, "textBrowser");

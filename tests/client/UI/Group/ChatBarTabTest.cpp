@@ -3,6 +3,7 @@
 // marks, the menu by role, dissolving the right-clicked row, the answers' tips (names escaped),
 // renames; the chat windows, unread marks and blinking; the frame's create limits, the creation
 // answer, the network status, the rejection text and the error-code table.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/GroupSessionWidget.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
@@ -237,7 +238,8 @@ TEST_F(ChatBarTabTest, DissolveAndQuitActOnTheRightClickedRowAndAnswersTellEscap
     who.m_strUserID = QStringLiteral("bob");
     who.m_strNick = QStringLiteral("<img src=x>");
     list->onOtherFGrpMemberReceiveXXXExitTmpFGroup(detail, who);
-    EXPECT_TRUE(services.boxes.last().contains("&lt;img src=x&gt;(bob)"))
+    EXPECT_TRUE(
+        services.boxes.last().contains(IsolatePeerText(QStringLiteral("&lt;img src=x&gt;")) + "(bob)"))
         << services.boxes.last().toStdString();
     EXPECT_FALSE(services.boxes.last().contains("<img"));
 }

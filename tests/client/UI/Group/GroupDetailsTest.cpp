@@ -7,6 +7,7 @@
 // whole character, the logo rules with unsafe portrait names refused, the members page and the
 // notices of a fixed group; the category lists of the details and creation windows open at their
 // field.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Dialog/FSendDlg/FSendNoticeDlg.h"
 #include "client/UI/Dialog/XInPutDlg.h"
@@ -416,7 +417,8 @@ TEST_F(GroupDetailsTest, RemovalConfirmedAfterAReSortRemovesTheMemberAskedAboutW
     // The friend invitation shows a name that looks like markup as text.
     services.answer = 0;
     panel->onMemberRightMenuTriggered(panel->actionAddAsFriendFromFGroup);
-    EXPECT_TRUE(services.boxes.last().contains(U("&lt;b&gt;Carol&amp;Co&lt;/b&gt;(u6)为好友吗？")))
+    EXPECT_TRUE(services.boxes.last().contains(
+        IsolatePeerText(QStringLiteral("&lt;b&gt;Carol&amp;Co&lt;/b&gt;")) + U("(u6)为好友吗？")))
         << services.boxes.last().toStdString();
 
     // Declined, or offline: nothing is sent; offline says so.

@@ -2,6 +2,7 @@
 // texts: blank names refused, byte cuts on character boundaries, request results, escaped outside
 // texts, links whose ids fail the id check opening nothing, refused answers said with the window
 // kept open.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 #include "client/UI/Group/AdmReceiveInFGrpDlg.h"
 #include "client/UI/Group/CreateFGroupDlg.h"
@@ -217,7 +218,7 @@ TEST_F(GroupDialogsTest, GroupCardIsOneAndShowsWhatItIsGiven)
     EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("g1"));
     EXPECT_EQ(card->labelLabel()->text(), QStringLiteral("a;b;c"));
     card->fill("g2", "Club", QString(), QString(), QString());
-    EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("Club(g2)"));
+    EXPECT_EQ(card->nameLabel()->text(), IsolatePeerText(QStringLiteral("Club")) + "(g2)");
     EXPECT_TRUE(card->infoLabel()->text().isEmpty());
     EXPECT_EQ(card->placeFor(100, 40), QPoint(380, 40));
     EXPECT_EQ(card->placeFor(400, 40), QPoint(120, 40));

@@ -3,6 +3,7 @@
 // notices' tips (outside names escaped), the enterprise branch from the portal's flat list
 // (nesting, one placeholder per leaf, cycles and repeats), the painter's row sizes and card
 // requests, and the one row lit among the hovered and the selected.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
@@ -307,7 +308,8 @@ TEST_F(GroupListWidgetTest, LeavingAndDissolvingAskThenResultsRemoveTheRowsAndTe
     tab->onRequestDeleteFGroup("owned");
     ASSERT_EQ(tips.size(), 1);
     EXPECT_TRUE(tips[0].contains("href=\"GID:owned\"")) << tips[0].toStdString();
-    EXPECT_TRUE(tips[0].contains("&lt;b&gt;Club&lt;/b&gt;(owned)")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains(IsolatePeerText(QStringLiteral("&lt;b&gt;Club&lt;/b&gt;")) + "(owned)"))
+        << tips[0].toStdString();
     EXPECT_TRUE(Sent(420).empty());
     execAnswer = QDialog::Accepted;
     tab->onRequestDeleteFGroup("owned");
@@ -339,7 +341,9 @@ TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
     tab->onOtherFGrpMemberReceiveXXXExitFGroup(group, bob);
     ASSERT_EQ(tips.size(), 1);
     EXPECT_FALSE(tips[0].contains("<img")) << tips[0].toStdString();
-    EXPECT_TRUE(tips[0].contains("&lt;img src=/etc/passwd&gt;(bob&quot;x)")) << tips[0].toStdString();
+    EXPECT_TRUE(
+        tips[0].contains(IsolatePeerText(QStringLiteral("&lt;img src=/etc/passwd&gt;")) + "(bob&quot;x)"))
+        << tips[0].toStdString();
     EXPECT_TRUE(tips[0].contains("href=\"FID:bob%22x\"")) << tips[0].toStdString();
     EXPECT_TRUE(tips[0].contains(T8("退出群"))) << tips[0].toStdString();
     // A plain member is not told.
@@ -358,7 +362,8 @@ TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
     tab->onUploadGroupLogoFailed(group);
     EXPECT_EQ(services.boxes.last(), "message2 " + T8("群头像上传失败！"));
     EXPECT_EQ(GroupListWidget::GroupLinkText("a b/c", "n"),
-              QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">n(a b/c)</a>"));
+              QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">") +
+                  IsolatePeerText(QStringLiteral("n")) + "(a b/c)</a>");
 }
 
 // A change to a group, another member's or the user's own that succeeded, reaches its open details

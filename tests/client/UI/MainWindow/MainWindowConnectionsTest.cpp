@@ -6,6 +6,7 @@
 // message from the own phone opens the own-account window and download progress reaches the
 // progress registry.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Chat/ChatWindowServices.h"
@@ -194,7 +195,7 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     // the friends tab opens takes the held messages).
     KOVXU::RecentRecordListWidget* recent = window->recentRecordWidget;
     ASSERT_EQ(recent->rowIds(), QStringList{QStringLiteral("bob")});
-    EXPECT_TRUE(recent->list()->item(0)->text().startsWith(QStringLiteral("Bob (2)")));
+    EXPECT_TRUE(recent->list()->item(0)->text().startsWith(IsolatePeerText(QStringLiteral("Bob")) + " (2)"));
     emit recent->list()->itemDoubleClicked(recent->list()->item(0));
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
@@ -219,9 +220,9 @@ TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
     team.m_strGroupID = QStringLiteral("g1");
     team.m_nGroupType = GroupType_Open;
     emit groups->Signal_Deled_Group(team, QStringLiteral("owner"), QStringLiteral("closed"));
-    EXPECT_EQ(box->entryText("g1", 8), QStringLiteral("群解散通知"));
+    EXPECT_EQ(box->entryText("g1", 8), IsolatePeerText(QStringLiteral("群解散通知")));
     emit groups->Signal_MemberKicked(QStringLiteral("g2"), QStringLiteral("owner"), QStringLiteral("out"));
-    EXPECT_EQ(box->entryText("g2", 12), QStringLiteral("群移出通知"));
+    EXPECT_EQ(box->entryText("g2", 12), IsolatePeerText(QStringLiteral("群移出通知")));
 
     PendingEvents* events = window->notices()->events();
     emit CMessageMgr::GetInstance()->Signal_RecvMessage(notifytest::Group("m1", "g3", 2));
@@ -513,8 +514,10 @@ TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
     KOVXU::RecentRecordListWidget recent;
     recent.loadRecentRecords();
     ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
-    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
-    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+    EXPECT_EQ(recent.list()->item(2)->text(), IsolatePeerText(QStringLiteral("Bob")) + "\n" +
+                                                  IsolatePeerText(QStringLiteral("a &lt;b&gt; <b>bold</b>")));
+    EXPECT_EQ(recent.list()->item(1)->text(), IsolatePeerText(QStringLiteral("dee")) + "\n" +
+                                                  IsolatePeerText(QStringLiteral("[多媒体消息]")));
 }
 
 // A flood of stored conversations reloads the recent list of the program's window at once for the
@@ -559,9 +562,12 @@ TEST_F(RecentFromStoreTest, ASendToManyNamesItsReceiversAndOpensAsOne)
     KOVXU::RecentRecordListWidget recent;
     recent.loadRecentRecords();
     ASSERT_EQ(recent.list()->count(), 3);
-    EXPECT_EQ(recent.list()->item(0)->text(), QStringLiteral("Bob，Cy\nto both"));
-    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("Bob\nshared"));
-    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\nto bob"));
+    EXPECT_EQ(recent.list()->item(0)->text(),
+              IsolatePeerText(QStringLiteral("Bob，Cy")) + "\n" + IsolatePeerText(QStringLiteral("to both")));
+    EXPECT_EQ(recent.list()->item(1)->text(),
+              IsolatePeerText(QStringLiteral("Bob")) + "\n" + IsolatePeerText(QStringLiteral("shared")));
+    EXPECT_EQ(recent.list()->item(2)->text(),
+              IsolatePeerText(QStringLiteral("Bob")) + "\n" + IsolatePeerText(QStringLiteral("to bob")));
     QSignalSpy opened(&recent, &KOVXU::RecentRecordListWidget::signal_onDoubleClickedRecentItem);
     emit recent.list()->itemDoubleClicked(recent.list()->item(0));
     ASSERT_EQ(opened.size(), 1);

@@ -2,6 +2,7 @@
 // buttons, the tray picture and its flashing on the window's tray icon, the message box shown by
 // the tray, a tray double-click opening the first event, the friend-online toast, the feed button
 // and the sound player.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
@@ -52,8 +53,9 @@ TEST(NoticeListWidget, EntriesCountsAndButtons)
     EXPECT_EQ(box.itemCount(), 2);
     EXPECT_EQ(box.title(), QStringLiteral("消息盒子(2)"));
     box.SetMsgNum("200", "3", 0);
-    EXPECT_EQ(box.entryText("200", 0), QStringLiteral("<b>Ann</b>(3条)"));
-    EXPECT_EQ(box.list()->item(0)->text(), QStringLiteral("Team"));  // the newest at the top
+    EXPECT_EQ(box.entryText("200", 0),
+              IsolatePeerText(QStringLiteral("<b>Ann</b>")) + QStringLiteral("(3条)"));
+    EXPECT_EQ(box.list()->item(0)->text(), IsolatePeerText(QStringLiteral("Team")));  // the newest at the top
 
     QSignalSpy popUp(&box, &NoticeListWidget::signalMsgBoxPopUp);
     box.show();

@@ -293,6 +293,29 @@ TEST_F(MessageStoreRecords, GroupAndNoticeBodiesStayAsTheyAre)
     EXPECT_EQ(Rows("GroupMessage"), 2);
 }
 
+// A sticker id that would leave the sticker folder is not kept, one to one or in a group.
+TEST_F(MessageStoreRecords, AStickerIdOutsideTheStickerFolderIsNotKept)
+{
+    CMessage emoji = Received(MessageKind_Emoji, "20001", "");
+    emoji.m_iMsgContentType = 2;
+    emoji.m_multiMediaInfo.m_eType = MultiMedia_Emoji;
+    emoji.m_strEmojiTtid = "../../../../usr/share/pixmaps/logo.png";
+    CMessage groupEmoji = ToGroup(MessageKind_GroupEmoji, "g5", "");
+    groupEmoji.m_iMsgContentType = 2;
+    groupEmoji.m_multiMediaInfo.m_eType = MultiMedia_Emoji;
+    groupEmoji.m_strEmojiTtid = "/dev/zero";
+    ASSERT_EQ(emoji.SaveToMsgDB(), 1);
+    ASSERT_EQ(groupEmoji.SaveToMsgDB(), 1);
+    MessageRecordRow row;
+    ASSERT_EQ(DBMessage::DB_MSG_GetSingleMsgRecord("", "20001", emoji.m_strMsgID, row), 1);
+    ASSERT_EQ(row.mediaList.size(), 1);
+    EXPECT_EQ(row.mediaList.first().mediacontent, QString());
+    GroupMsgRecord group;
+    ASSERT_EQ(DBMessage::DB_MSG_GetSingleGroupMsgRecord("", "g5", groupEmoji.m_strMsgID, group), 1);
+    ASSERT_EQ(group.mediaList.size(), 1);
+    EXPECT_EQ(group.mediaList.first().mediacontent, QString());
+}
+
 TEST_F(MessageStoreRecords, LocationAndEmojiKeepTheirMedia)
 {
     CMessage location = Received(MessageKind_Location, "20001", "");

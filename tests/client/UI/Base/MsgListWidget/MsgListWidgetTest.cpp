@@ -194,13 +194,15 @@ TEST_F(MsgViewTest, HistoryEntriesShowNamesAsTextAndTheTimeWithoutMilliseconds)
     view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("x"), QStringLiteral("<i>Eve</i>"),
                            0, QStringLiteral("m"), false);
     EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
-    EXPECT_TRUE(Text(Blocks().last()).contains(QStringLiteral("<i>Eve</i> 10:00")));
+    EXPECT_TRUE(Text(Blocks().last())
+                    .contains(IsolatePeerText(QStringLiteral("<i>Eve</i>")) + QStringLiteral(" 10:00")));
 }
 
 TEST_F(MsgViewTest, NoticesReplaceTheWholeSpanFromBodyToTime)
 {
     view->appendNotify(QStringLiteral("a <u>notice</u>"), QStringLiteral("10:00"), QStringLiteral("n1"));
-    EXPECT_EQ(Text(QStringLiteral("notify_n1")), QStringLiteral("a <u>notice</u>----10:00"));
+    EXPECT_EQ(Text(QStringLiteral("notify_n1")),
+              IsolatePeerText(QStringLiteral("a <u>notice</u>")) + QStringLiteral("----10:00"));
     EXPECT_EQ(Count(QStringLiteral("#notify_n1 span")), 1);
 }
 
@@ -215,8 +217,8 @@ TEST_F(MsgViewTest, AHugeNoticeShowsItsStartWithBreakPointsNewAndStored)
     ASSERT_TRUE(view->appendMessageList({stored}, QString(), false));
     for (const QString id : {QStringLiteral("new"), QStringLiteral("stored")}) {
         const QString shown = Text(QStringLiteral("notify_") + id);
-        EXPECT_TRUE(
-            shown.startsWith(QString(kMaxShownTextChars, QLatin1Char('n')) + QStringLiteral("……----")))
+        EXPECT_TRUE(shown.startsWith(IsolatePeerText(QString(kMaxShownTextChars, QLatin1Char('n'))) +
+                                     QStringLiteral("……----")))
             << id.toStdString() << " " << shown.size();
         EXPECT_GE(Count(QStringLiteral("#notify_%1 wbr").arg(id)), kMaxShownTextChars / kMaxUnbrokenRun - 1)
             << id.toStdString();
@@ -245,7 +247,7 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(MessagesIn(blocks.at(0)), 2);
     EXPECT_TRUE(Exists(QStringLiteral("b3_icon")));
-    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("Ann ")));
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(IsolatePeerText(QStringLiteral("Ann")) + QLatin1Char(' ')));
     EXPECT_TRUE(view->appendMessageList({}, QString(), false));
 }
 
@@ -261,11 +263,37 @@ TEST_F(MsgViewTest, ABatchWithoutAGivenNameTitlesWithTheRecordsSenderName)
     EXPECT_TRUE(view->appendMessageList({named, unnamed}, QString(), false));
     const QStringList blocks = Blocks();
     ASSERT_EQ(blocks.size(), 2);
-    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<i>Bo</i> ")))
+    EXPECT_TRUE(
+        Text(blocks.at(0)).startsWith(IsolatePeerText(QStringLiteral("<i>Bo</i>")) + QLatin1Char(' ')))
         << Text(blocks.at(0)).toStdString();
     EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
     // A record without a sender name shows the sender's id.
-    EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("20002 "))) << Text(blocks.at(1)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(1)).startsWith(IsolatePeerText(QStringLiteral("20002")) + QLatin1Char(' ')))
+        << Text(blocks.at(1)).toStdString();
+}
+
+// An override at the end of a sender's name stays inside the name: the time after it reads as it
+// is, in the batch's header, the live header, the history entry and a received file's row.
+TEST_F(MsgViewTest, AnOverrideAtTheEndOfANameDoesNotTurnTheTimeAfterIt)
+{
+    const QString name = QStringLiteral("Bob") + QChar(0x202E);
+    const QString isolated = QChar(0x2068) + name + QChar(0x202C) + QChar(0x2069) + QChar(0x200E);
+    CMessage stored = TextMessage(QStringLiteral("o1"), QStringLiteral("hi"));
+    stored.m_strSenderName = name;
+    EXPECT_TRUE(view->appendMessageList({stored}, QString(), false));
+    view->appendMsgContent(false, QStringLiteral("13:52"), QStringLiteral("live"), name, 0,
+                           QStringLiteral("o2"), false);
+    view->appendReceivedFile(name, QStringLiteral("13:53"), {QString(), QStringLiteral("/tmp/a.txt")});
+    const QStringList blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(isolated + QLatin1Char(' ')))
+        << Text(blocks.at(0)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(1)).startsWith(isolated + QStringLiteral(" 13:52")))
+        << Text(blocks.at(1)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(2)).contains(isolated)) << Text(blocks.at(2)).toStdString();
+    view->appendHistoryMessage(QStringLiteral("old"), QStringLiteral("2026-12-30 13:50:00"), name, false,
+                               QStringLiteral("h1"), false);
+    EXPECT_TRUE(Js(QStringLiteral("document.body.innerText")).toString().contains(isolated));
 }
 
 TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
@@ -293,12 +321,15 @@ TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
     const QStringList blocks = Blocks();
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(MessagesIn(blocks.at(0)), 2);
-    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<b>Uma</b> ")))
+    EXPECT_TRUE(
+        Text(blocks.at(0)).startsWith(IsolatePeerText(QStringLiteral("<b>Uma</b>")) + QLatin1Char(' ')))
         << Text(blocks.at(0)).toStdString();
     EXPECT_EQ(Count(QStringLiteral("#msg_root b")), 0);
     // A member the group logic has no name for shows with the user id.
-    EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("u2 "))) << Text(blocks.at(1)).toStdString();
-    EXPECT_TRUE(Text(blocks.at(2)).startsWith(QStringLiteral("<b>Uma</b> ")));
+    EXPECT_TRUE(Text(blocks.at(1)).startsWith(IsolatePeerText(QStringLiteral("u2")) + QLatin1Char(' ')))
+        << Text(blocks.at(1)).toStdString();
+    EXPECT_TRUE(
+        Text(blocks.at(2)).startsWith(IsolatePeerText(QStringLiteral("<b>Uma</b>")) + QLatin1Char(' ')));
     ASSERT_FALSE(names.asked.isEmpty());
     EXPECT_EQ(names.asked.first(), QStringLiteral("g1/u1"));
     EXPECT_TRUE(names.asked.contains(QStringLiteral("g1/u2")));

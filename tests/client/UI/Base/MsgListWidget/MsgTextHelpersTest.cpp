@@ -298,6 +298,26 @@ TEST_F(MsgTextHelpersTest, DirectionControlsLeftOpenAreClosedAtTheEnd)
         EXPECT_EQ(CloseOpenDirections(c.in), c.out) << c.in.toStdString();
 }
 
+// A peer's text beside other text stands in an isolate of its own: what it leaves open is closed
+// inside it, and a closer of an isolate it never opened cannot end the one around it.
+TEST_F(MsgTextHelpersTest, APeersTextIsIsolatedFromWhatFollowsIt)
+{
+    const QString rlo(QChar(0x202E)), pdf(QChar(0x202C)), rli(QChar(0x2067)), fsi(QChar(0x2068)),
+        pdi(QChar(0x2069)), lrm(QChar(0x200E));
+    struct Case
+    {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("Bob"), fsi + QStringLiteral("Bob") + pdi + lrm},
+        {QStringLiteral("Bob") + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi + lrm},
+        {QStringLiteral("Bob") + pdi + rlo, fsi + QStringLiteral("Bob") + rlo + pdf + pdi + lrm},
+        {rli + QStringLiteral("x") + pdi + pdi, fsi + rli + QStringLiteral("x") + pdi + pdi + lrm},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsolatePeerText(c.in), c.out) << c.in.toStdString();
+}
+
 // A peer's long run of letters gets a break point every 64 characters, which the view can lay out
 // in bounded time; what already breaks, markup and characters made of two code units stay whole.
 TEST_F(MsgTextHelpersTest, LongRunsGetBreakPoints)

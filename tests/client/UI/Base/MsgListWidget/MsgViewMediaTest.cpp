@@ -288,6 +288,86 @@ TEST_F(MsgViewMediaTest, ResultsBeforeTheFirstBatchWaitAndAreAppliedAfterEveryBa
     EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("height")), QStringLiteral("30"));
 }
 
+// What came while the window was closed, fetched and stored, shows when it opens as it does live:
+// every kind has its row, a fetched voice clip its playable link.
+TEST_F(MsgViewMediaTest, EveryKindThatCameWhileTheWindowWasClosedShowsWhenItOpens)
+{
+    const QString picture = Picture(QStringLiteral("c.png"), 40, 30);
+    const QString clip = dir.filePath(QStringLiteral("c.amr"));
+    QFile(clip).open(QIODevice::WriteOnly);
+    const auto kind = [](const char* id, int type) {
+        CMessage m = TextMessage(QString::fromLatin1(id), QString::fromLatin1(id) + QStringLiteral(" said"));
+        m.m_multiMediaInfo.m_eType = type;
+        return m;
+    };
+    CMessage text = kind("text", 0);
+    CMessage emotion = kind("emotion", 0);
+    emotion.m_strBody = QStringLiteral("[smile] emotion");
+    CMessage pic = kind("pic", 1);
+    pic.m_multiMediaInfo.m_strSrcFile = picture;
+    pic.m_multiMediaInfo.m_bDownloadOk = true;
+    CMessage voice = kind("voice", 2);
+    voice.m_multiMediaInfo.m_strSrcFile = clip;
+    voice.m_multiMediaInfo.m_iPlayTime = 7;
+    voice.m_multiMediaInfo.m_bDownloadOk = true;
+    CMessage video = kind("video", 3);
+    video.m_multiMediaInfo.m_strSrcFile = dir.filePath(QStringLiteral("c.mp4"));
+    CMessage sticker = kind("sticker", 4);
+    sticker.m_strEmojiTtid = QStringLiteral("001/01.png");
+    CMessage location = kind("location", 5);
+    location.m_multiMediaInfo.m_strRemark = QStringLiteral("Park");
+    location.m_multiMediaInfo.m_strContent = QStringLiteral("https://maps.example/?q=1,2");
+    CMessage notice = kind("notice", 0);
+    notice.m_iMsgContentType = 4;
+    view->appendMessageList({text, emotion, pic, voice, video, sticker, location, notice}, QString(), false);
+    for (const char* id : {"text", "emotion", "pic", "voice", "video", "sticker", "location"})
+        EXPECT_TRUE(Exists(QStringLiteral("msg_") + QString::fromLatin1(id))) << id;
+    EXPECT_TRUE(Text(QStringLiteral("msg_text")).contains(QStringLiteral("said")));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#pic_PicRoot img"), QStringLiteral("width")), QStringLiteral("40"));
+    ASSERT_TRUE(Exists(QStringLiteral("voice_icon")));
+    EXPECT_EQ(Text(QStringLiteral("voice_totalTime")), QStringLiteral("7s"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#voice_icon a"), QStringLiteral("href")),
+              QStringLiteral("ChatAudioFileUrl://URLLINK//file:///") + clip + QStringLiteral("____audio_0"));
+    EXPECT_TRUE(ImgAttr(QStringLiteral("#msg_sticker img"), QStringLiteral("src"))
+                    .endsWith(QStringLiteral("Resources/Chartlet/001/01.png")));
+    EXPECT_EQ(Count(QStringLiteral("#msg_location a[href^=https]")), 1);
+    EXPECT_TRUE(
+        Js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("notice said")));
+
+    // The same clip shown live in a view that had its batch: the row with its link at once.
+    CMessage again = voice;
+    again.m_strMsgID = QStringLiteral("voice2");
+    view->appendRecvTelMessage(again, QStringLiteral("Ann"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#voice2_icon a"), QStringLiteral("href")),
+              QStringLiteral("ChatAudioFileUrl://URLLINK//file:///") + clip + QStringLiteral("____audio_1"));
+}
+
+// A sticker id that is no sticker of the set, live or stored: the broken sticker, which names
+// nothing of the id.
+TEST_F(MsgViewMediaTest, AStickerIdOutsideTheStickerFolderShowsTheBrokenSticker)
+{
+    QList<CMessage> batch;
+    int n = 0;
+    for (const char* bad : {"../../../../../../usr/share/pixmaps/debian-logo.png", "/dev/zero",
+                            "001/../../../x.png", "001/01.png\" onload=\"x", "001/missing.png", ""}) {
+        CMessage m = TextMessage(QStringLiteral("s%1").arg(++n), QString());
+        m.m_multiMediaInfo.m_eType = 4;
+        m.m_strEmojiTtid = QString::fromLatin1(bad);
+        batch << m;
+    }
+    view->appendMessageList(batch, QString(), false);
+    for (int i = 1; i <= n; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        ASSERT_TRUE(Exists(QStringLiteral("msg_") + id)) << i;
+        EXPECT_EQ(ImgAttr(QStringLiteral("#msg_%1 img").arg(id), QStringLiteral("class")),
+                  QStringLiteral("broken_sticker"))
+            << i;
+    }
+    const QString page = Js(QStringLiteral("document.body.innerHTML")).toString();
+    for (const char* part : {"pixmaps", "zero", "x.png", "onload", "missing"})
+        EXPECT_FALSE(page.contains(QString::fromLatin1(part))) << part;
+}
+
 TEST_F(MsgViewMediaTest, LinksByScheme)
 {
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);

@@ -109,7 +109,9 @@ TEST_F(FeedWindowsOperatorTest, PictureFeedCommentedByAStranger)
     alice.Send("view " + id);
     EXPECT_EQ(alice.Next("comments "), QStringLiteral("comments 全部评论(1)")) << alice.Seen().toStdString();
     const QString line = alice.Next("cmnt ");
-    EXPECT_EQ(line.section('|', 0, 0), QStringLiteral("cmnt Bob:"));
+    // The name stands in its isolate.
+    EXPECT_EQ(line.section('|', 0, 0), QStringLiteral("cmnt ") + QChar(0x2068) + QStringLiteral("Bob") +
+                                           QChar(0x2069) + QChar(0x200E) + QLatin1Char(':'));
     const QString time = line.section('|', 1);
     // The comment's time is the server's, in whole seconds: a slow machine may see a second or two.
     EXPECT_TRUE(time == QStringLiteral("刚刚") || time.endsWith(QStringLiteral("秒钟前")))

@@ -179,7 +179,8 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     carol.Send("open");
     ASSERT_EQ(carol.Next("ready", 60000), QStringLiteral("ready")) << carol.Seen().toStdString();
     const QString first = carol.Ask("first", "first");
-    EXPECT_TRUE(first.startsWith(QStringLiteral("first Alice ")) &&
+    EXPECT_TRUE(first.startsWith(QStringLiteral("first ") + QString(QChar(0x2068)) + QStringLiteral("Alice") +
+                                 QChar(0x2069) + QChar(0x200E) + QLatin1Char(' ')) &&
                 first.endsWith(QStringLiteral(" while you were away")))
         << first.toStdString();
     EXPECT_EQ(carol.Ask("held", "held"), QStringLiteral("held 0")) << carol.Seen().toStdString();

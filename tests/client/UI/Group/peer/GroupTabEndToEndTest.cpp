@@ -210,8 +210,9 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Do(bob, "leave club", "chosen 1");
     Expect(bob, "rows", "rows ");
     Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
-    const QString told =
-        QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">Bob(bob)</a>退出群");
+    const QString told = QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">") +
+                         QString(QChar(0x2068)) + QStringLiteral("Bob") + QChar(0x2069) + QChar(0x200E) +
+                         QString::fromUtf8("(bob)</a>退出群");
     EXPECT_TRUE(Shows(alice, told)) << alice.Seen().right(2000).toStdString();
 
     // Alice dissolves the group: it leaves carol's tab.

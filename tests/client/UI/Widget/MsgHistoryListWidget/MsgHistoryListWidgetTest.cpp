@@ -215,6 +215,27 @@ TEST_F(HistoryPanel, MediaEntries)
     EXPECT_EQ(panel->property("aTagCounter").toInt(), 3);
 }
 
+// A stored sticker id that leaves the sticker folder shows as the broken sticker and names nothing.
+TEST_F(HistoryPanel, AStickerIdOutsideTheStickerFolderShowsTheBrokenSticker)
+{
+    const QString up = QStringLiteral("../").repeated(12);
+    const QString ids[] = {up + QStringLiteral("dev/zero"), up + QStringLiteral("etc/passwd"),
+                           QStringLiteral("/dev/zero")};
+    int n = 0;
+    for (const QString& id : ids) {
+        MediaIndexRow sticker = Media(4);
+        sticker.mediacontent = id;
+        SaveFriend(n++, QString(), {sticker});
+    }
+    panel->showHistory(kPeer, 0);
+    for (int i = 0; i < n; ++i) {
+        const QString shown = TextOf(QStringLiteral("m%1").arg(i));
+        EXPECT_TRUE(shown.contains(QStringLiteral("broken_sticker"))) << i << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("zero")) || shown.contains(QStringLiteral("passwd")))
+            << shown.toStdString();
+    }
+}
+
 TEST_F(HistoryPanel, DeletingAnEntryAsksAndKeepsThePage)
 {
     for (int i = 0; i < 26; ++i)
