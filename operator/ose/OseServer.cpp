@@ -291,8 +291,10 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
         // through the XMPP server, which asks this server's black lists on its way.
         const QStringList told = m_feeds.TakeDelivered();
         lock.unlock();
+        // The notice comes from the publisher's account, whichever form his credentials took.
+        const QString publisher = m_formsOf ? m_formsOf(userId).value(0, userId) : userId;
         if (!told.isEmpty() && m_feedNotice)
-            m_feedNotice(told, userId);
+            m_feedNotice(told, publisher);
         return;
     }
     if (name == "setConfig" || name == "queryConfig") {

@@ -325,9 +325,12 @@ TEST(OseServer, EitherFormOfTheCredentialsActsForTheSameAccount)
     Friends(server);
     ASSERT_TRUE(server.Open(nullptr));
     QStringList told;
-    server.SetFeedNotice([&](const QStringList& accounts, const QString&) { told << accounts; });
+    server.SetFeedNotice([&](const QStringList& accounts, const QString& publisher) {
+        for (const QString& account : accounts)
+            told << publisher + ">" + account;
+    });
     ASSERT_TRUE(Done(Ask(server, "1001", kFeeds, PublishOf("by id"))));
-    EXPECT_EQ(told, QStringList{"bob"});
+    EXPECT_EQ(told, QStringList{"alice>bob"});
     for (const char* bob : {"bob", "1002"})
         EXPECT_TRUE(Ask(server, bob, kFeeds, "<getRcvFeed/>").answer.contains("length=\"1\"")) << bob;
     EXPECT_TRUE(Ask(server, "alice", kFeeds, "<getSndFeed/>").answer.contains("<sndUsr>alice</sndUsr>"));
@@ -336,7 +339,7 @@ TEST(OseServer, EitherFormOfTheCredentialsActsForTheSameAccount)
                     "<root><account>1002</account><rejectFeed>1</rejectFeed></root>")
                     .answer.contains("<resultCode>0</resultCode>"));
     ASSERT_TRUE(Done(Ask(server, "alice", kFeeds, PublishOf("again"))));
-    EXPECT_EQ(told, QStringList{"bob"});
+    EXPECT_EQ(told, QStringList{"alice>bob"});
 }
 
 // What one account keeps is bounded at the door: a text at its bound is taken and one past it
