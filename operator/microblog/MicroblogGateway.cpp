@@ -300,6 +300,12 @@ bool MicroblogGateway::AddPost(const QString& account, const Post& post)
     return Store(account);
 }
 
+QString MicroblogGateway::AccountName(const QString& userId) const
+{
+    const QString account = m_accountOf ? m_accountOf(userId) : QString();
+    return account.isEmpty() ? userId : account;
+}
+
 QString MicroblogGateway::Authorised(const HttpPeerRequest& request) const
 {
     const QByteArray value = request.headers.value("authorization");
@@ -336,10 +342,11 @@ HttpPeerAnswer MicroblogGateway::Handle(const HttpPeerRequest& request)
     }
     if (!ReadMb(request.body, &fields))
         return Malformed();
-    const QString account = Authorised(request);
-    if (account.isEmpty() || fields.value(QStringLiteral("kovaccount")) != account ||
-        !m_check(account, fields.value(QStringLiteral("kovtoken"))))
+    const QString user = Authorised(request);
+    if (user.isEmpty() || fields.value(QStringLiteral("kovaccount")) != user ||
+        !m_check(user, fields.value(QStringLiteral("kovtoken"))))
         return Refused();
+    const QString account = AccountName(user);
     std::lock_guard<std::mutex> hold(m_lock);
     if (path == "/servlet/BindMBlogAccount")
         return Bind(account, fields);
@@ -361,7 +368,7 @@ HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& reques
     const auto field = [&](const char* name) {
         return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
     };
-    const QString account = field("kovaccount");
+    QString account = field("kovaccount");
     const QString token = field("kovtoken");
     if (field("consent") != QLatin1String("1")) {
         // The form carries the query's values back, escaped, with the consent.
@@ -381,6 +388,7 @@ HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& reques
         answer.body = "<html><body><p>Not authorised.</p></body></html>";
         return answer;
     }
+    account = AccountName(account);
     const QString user = account + QStringLiteral("@weibo");
     Binding& binding = m_bindings[account];
     binding.bound = true;
@@ -495,9 +503,10 @@ HttpPeerAnswer MicroblogGateway::ReleasePicture(const HttpPeerRequest& request)
             return Malformed();
         fields.insert(QString::fromLatin1(parts[i].name), QString::fromUtf8(parts[i].value));
     }
-    const QString account = fields.value(QStringLiteral("kovaccount"));
-    if (account.isEmpty() || !m_check(account, fields.value(QStringLiteral("kovtoken"))))
+    const QString named = fields.value(QStringLiteral("kovaccount"));
+    if (named.isEmpty() || !m_check(named, fields.value(QStringLiteral("kovtoken"))))
         return Refused();
+    const QString account = AccountName(named);
     std::lock_guard<std::mutex> hold(m_lock);
     Binding& binding = m_bindings[account];
     if (!binding.bound)

@@ -70,6 +70,10 @@ public:
     static constexpr int kMaxPosts = 100;
 
     explicit MicroblogGateway(TokenCheck check) : m_check(std::move(check)) {}
+    // The account name of a credentials' user id (account name or system id; empty when unknown):
+    // either form acts for the one binding and posts of the account. Set before Open.
+    typedef std::function<QString(const QString& userId)> AccountOf;
+    void SetAccountOf(AccountOf accountOf) { m_accountOf = std::move(accountOf); }
 
     // The folder of the kept state (made when missing); false when it cannot be made.
     bool Open(const QString& folder);
@@ -99,6 +103,7 @@ private:
     HttpPeerAnswer Search(const QString& account);
     HttpPeerAnswer Release(const QString& account, const QMap<QString, QString>& fields);
     HttpPeerAnswer ReleasePicture(const HttpPeerRequest& request);
+    QString AccountName(const QString& userId) const;
     // The account named by valid Basic credentials, or empty.
     QString Authorised(const HttpPeerRequest& request) const;
     bool Store(const QString& account);
@@ -109,6 +114,7 @@ private:
     QString PostsFile(const QString& account) const;
 
     TokenCheck m_check;
+    AccountOf m_accountOf;
     mutable std::mutex m_lock;
     QString m_folder;
     QMap<QString, QString> m_users;  // microblog account -> password, when configured

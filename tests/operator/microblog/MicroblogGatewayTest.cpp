@@ -197,3 +197,31 @@ TEST(MicroblogGateway, PostsAreBoundedAndKeptAsLinesOfTheirOwn)
     EXPECT_EQ(again.BindingOf("alice").posts.size(), kept.size());
     EXPECT_TRUE(again.BindingOf("alice").bound);
 }
+
+// Credentials may name the account by its system id: the binding and posts are still its own.
+TEST(MicroblogGateway, EitherFormOfTheCredentialsActsForTheOneBinding)
+{
+    const auto valid = [](const QString& user, const QString& token) {
+        return (user == "alice" || user == "1001") && token == "a-tok";
+    };
+    MicroblogGateway gateway(valid);
+    gateway.SetAccountOf(
+        [](const QString& id) { return id == "1001" || id == "alice" ? "alice" : QString(); });
+    const QByteArray bind = "<weiboid>SINA_WEIBO</weiboid>" + Creds("1001", "a-tok") +
+                            "<mbaccount>al</mbaccount><mbpassword>pw</mbpassword><mbindstat>1</mbindstat>";
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/BindMBlogAccount", "1001", "a-tok", bind))), "0");
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "alice", "a-tok",
+                                       Creds("alice", "a-tok") + "<status>one</status>"))),
+              "0");
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "1001", "a-tok",
+                                       Creds("1001", "a-tok") + "<status>two</status>"))),
+              "0");
+    const MicroblogGateway::Binding binding = gateway.BindingOf("alice");
+    EXPECT_TRUE(binding.bound);
+    ASSERT_EQ(binding.posts.size(), 2);
+    EXPECT_FALSE(gateway.BindingOf("1001").bound);
+    // The named account must still be the Basic one.
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "1001", "a-tok",
+                                       Creds("alice", "a-tok") + "<status>x</status>"))),
+              "0401");
+}
