@@ -166,6 +166,7 @@ bool OseServer::Open(OperatorStore* store, const QString& legacyDir)
         }
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lists(m_listLock);
     // Every kept black list is read once here; from then on memory holds each as it is kept.
     m_blackLists.clear();
     if (store) {
@@ -205,7 +206,9 @@ const QStringList& OseServer::ListOf(const QString& userId) const
 
 bool OseServer::Blocks(const QStringList& receiverForms, const QStringList& senderForms) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    // Only the lists' own lock: a feed request that holds the server's lock meanwhile never
+    // holds up the XMPP thread that asks this.
+    std::lock_guard<std::mutex> lock(m_listLock);
     for (const QString& receiver : receiverForms) {
         if (receiver.isEmpty())
             continue;
@@ -258,7 +261,7 @@ bool OseServer::Save(const QString& userId, const QJsonObject& state)
 
 QStringList OseServer::BlackList(const QString& userId) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_listLock);
     return ListOf(userId);
 }
 
@@ -454,6 +457,7 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
         return;
     }
     const QStringList listed = ToStrings(state.value(QStringLiteral("blackList")).toArray());
+    std::lock_guard<std::mutex> lists(m_listLock);
     if (listed.isEmpty())
         m_blackLists.remove(userId);
     else

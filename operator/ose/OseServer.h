@@ -93,7 +93,7 @@ private:
     bool Save(const QString& userId, const QJsonObject& state);
 
     bool RejectsFeeds(const QString& userId) const;
-    // The black list of a user id, from memory once read (under m_lock).
+    // The black list of a user id, from memory (under m_listLock).
     const QStringList& ListOf(const QString& userId) const;
 
     OperatorStore* m_store = nullptr;
@@ -101,7 +101,8 @@ private:
     OseFeeds m_feeds;
     FeedNotice m_feedNotice;
     FormsOf m_formsOf;
-    mutable QHash<QString, QStringList> m_blackLists;  // by user id, as read or kept
+    mutable std::mutex m_listLock;                     // taken after m_lock, never before it
+    mutable QHash<QString, QStringList> m_blackLists;  // by user id, as kept
     mutable std::mutex m_lock;
     int m_nextRule = 1;
 };
