@@ -6,6 +6,11 @@ MicroblogOperatorServer::MicroblogOperatorServer(const mirelpeers::AuthServer* a
     : m_gateway(
           [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
 {
+    // A binding and its posts are the account's, whichever form of its credentials a request takes.
+    m_gateway.SetAccountOf([auth](const QString& userId) {
+        mirelpeers::AuthAccount found;
+        return auth->FindAccount(userId, &found) ? found.account : QString();
+    });
 }
 
 bool MicroblogOperatorServer::Start(const OperatorContext& context, QString* error)

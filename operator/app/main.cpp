@@ -124,11 +124,21 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     });
     auto* upload = new UploadOperatorServer(&(*auth)->Auth());
     servers.emplace_back(upload);
-    // An account receives the feeds of the friends its address-book lists hold.
-    upload->Ose().SetAudience([cab, accounts](const QString& publisher) {
+    const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
+    // The forms a credentials' user id of an account may take: its account name, then its system id.
+    const auto formsOf = [authServer](const QString& userId) {
+        mirelpeers::AuthAccount found;
+        return authServer->FindAccount(userId, &found) ? QStringList{found.account, found.sysId}
+                                                       : QStringList();
+    };
+    upload->Ose().SetFormsOf(formsOf);
+    // An account receives the feeds of the friends its address-book lists hold; the publisher
+    // may be named by either form of his credentials.
+    upload->Ose().SetAudience([cab, accounts, formsOf](const QString& publisher) {
+        const QString name = formsOf(publisher).value(0, publisher);
         QStringList audience;
         for (const QString& account : accounts)
-            if (account != publisher && cab->Cab().HasFriend(account, publisher))
+            if (account != name && cab->Cab().HasFriend(account, name))
                 audience << account;
         return audience;
     });
@@ -136,7 +146,6 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     upload->Ose().SetFeedNotice([xmpp](const QStringList& accounts, const QString& publisher) {
         xmpp->PostFeedNotice(accounts, publisher);
     });
-    const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
     // A profile takes as head picture a file its user uploaded; an account's presences carry its
     // profile's name, picture and signature, and its friends who are online get its presence
     // again when the picture changes.
@@ -149,19 +158,16 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     });
     cab->Cab().SetPhotoObserver([xmpp](const QString& account) { xmpp->PictureChanged(account); });
     // Nothing of a sender reaches an account that has him on its black list (kept by the
-    // feed-and-settings server under the account, naming the blocked by account or system id).
-    xmpp->SetBlockCheck([upload, authServer](const QString& receiver, const QString& sender) {
+    // feed-and-settings server under either form of the account's credentials, naming the blocked
+    // by account or system id); the lists are in memory, so the check reads no database.
+    xmpp->SetBlockCheck([upload, formsOf](const QString& receiver, const QString& sender) {
         const QString receiverAccount = receiver.section(QLatin1Char('@'), 0, 0);
         const QString senderAccount = sender.section(QLatin1Char('@'), 0, 0);
-        mirelpeers::AuthAccount found;
-        QStringList listed = upload->Ose().BlackList(receiverAccount);
-        if (authServer->FindAccount(receiverAccount, &found))
-            listed << upload->Ose().BlackList(found.sysId);
-        if (listed.isEmpty())
-            return false;
-        if (listed.contains(senderAccount, Qt::CaseInsensitive))
-            return true;
-        return authServer->FindAccount(senderAccount, &found) && listed.contains(found.sysId);
+        QStringList receivers = formsOf(receiverAccount);
+        receivers << receiverAccount;
+        QStringList senders = formsOf(senderAccount);
+        senders << senderAccount;
+        return upload->Ose().Blocks(receivers, senders);
     });
     // A TOKEN login takes the tokens the authentication server issued and has not revoked.
     xmpp->SetTokenCheck([authServer](const QString& account, const QString& token) {

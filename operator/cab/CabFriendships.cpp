@@ -140,15 +140,18 @@ bool CabServer::HasRequest(const QString& account, const QString& addresseeAccou
 
 bool CabServer::HasFriend(const QString& account, const QString& friendAccount) const
 {
+    // Either side may be named by its account name or its system id, as credentials name it.
     std::lock_guard<std::mutex> lock(m_lock);
-    QString friendSysId;
-    for (const User& u : m_users)
-        if (u.account == friendAccount)
-            friendSysId = u.sysId;
-    for (const User& u : m_users)
-        if (u.account == account)
-            return !friendSysId.isEmpty() && IsFriend(u, friendSysId);
-    return false;
+    const auto find = [this](const QString& name) -> const User* {
+        for (const User& u : m_users)
+            if (u.account == name)
+                return &u;
+        const auto it = m_bySysId.constFind(name);
+        return it == m_bySysId.constEnd() ? nullptr : &m_users[it.value()];
+    };
+    const User* owner = find(account);
+    const User* other = find(friendAccount);
+    return owner && other && IsFriend(*owner, other->sysId);
 }
 
 }  // namespace mirelpeers

@@ -95,7 +95,8 @@ public:
     void RecordSubscription(const QString& fromAccount, const QString& toAccount, const QString& type);
     // Whether the friend request of `account` to `addresseeAccount` waits for its answer.
     bool HasRequest(const QString& account, const QString& addresseeAccount) const;
-    // Whether `account` lists `friendAccount` in one of its contact lists.
+    // Whether `account` lists `friendAccount` in one of its contact lists (each named by its
+    // account name or its system id).
     bool HasFriend(const QString& account, const QString& friendAccount) const;
 
     // Inspection for tests: the names of the user's contact lists in order, the members of one.

@@ -11,6 +11,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamWriter>
+#include <algorithm>
 
 namespace mirelpeers {
 
@@ -54,6 +55,11 @@ HttpPeerAnswer Answer(const QString& retn, const QString& desc,
 HttpPeerAnswer Refused()
 {
     return Answer(QStringLiteral("0401"), QStringLiteral("credentials refused"));
+}
+
+HttpPeerAnswer NotKept()
+{
+    return Answer(QStringLiteral("0500"), QStringLiteral("cannot keep it"));
 }
 
 HttpPeerAnswer Malformed()
@@ -138,6 +144,34 @@ bool ParseFormData(const QByteArray& body, const QByteArray& boundary, QList<For
     }
 }
 
+namespace {
+
+QJsonObject PostState(const MicroblogGateway::Post& p)
+{
+    return QJsonObject{{QStringLiteral("text"), p.text},
+                       {QStringLiteral("pictureName"), p.pictureName},
+                       {QStringLiteral("pictureFile"), p.pictureFile}};
+}
+
+MicroblogGateway::Post PostOf(const QJsonObject& p)
+{
+    return MicroblogGateway::Post{p.value(QStringLiteral("text")).toString(),
+                                  p.value(QStringLiteral("pictureName")).toString(),
+                                  p.value(QStringLiteral("pictureFile")).toString()};
+}
+
+QByteArray PostLine(const MicroblogGateway::Post& p)
+{
+    return QJsonDocument(PostState(p)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+}  // namespace
+
+QString MicroblogGateway::PostsFile(const QString& account) const
+{
+    return m_folder + QLatin1Char('/') + account + QStringLiteral(".posts");
+}
+
 bool MicroblogGateway::Open(const QString& folder)
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -150,17 +184,31 @@ bool MicroblogGateway::Open(const QString& folder)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        const QString account = name.chopped(5);
         Binding binding;
         binding.bound = o.value(QStringLiteral("bound")).toBool();
         binding.mbaccount = o.value(QStringLiteral("mbaccount")).toString();
         binding.weibouserid = o.value(QStringLiteral("weibouserid")).toString();
-        for (const QJsonValue& v : o.value(QStringLiteral("posts")).toArray()) {
-            const QJsonObject p = v.toObject();
-            binding.posts.append(Post{p.value(QStringLiteral("text")).toString(),
-                                      p.value(QStringLiteral("pictureName")).toString(),
-                                      p.value(QStringLiteral("pictureFile")).toString()});
-        }
-        m_bindings.insert(name.chopped(5), binding);
+        binding.postCount = o.value(QStringLiteral("postCount")).toInt();
+        binding.nextPicture = o.value(QStringLiteral("nextPicture")).toInt(1);
+        m_bindings.insert(account, binding);
+        if (!o.contains(QStringLiteral("posts")))
+            continue;
+        // An earlier version kept the posts inside: they move to the posts file once.
+        const QJsonArray posts = o.value(QStringLiteral("posts")).toArray();
+        QByteArray lines;
+        for (const QJsonValue& v : posts)
+            lines += PostLine(PostOf(v.toObject()));
+        QSaveFile out(PostsFile(account));
+        if (!out.open(QIODevice::WriteOnly) || out.write(lines) != lines.size() || !out.commit())
+            return false;
+        Binding& moved = m_bindings[account];
+        moved.postCount = posts.size();
+        // Picture files were numbered by the post count.
+        moved.nextPicture = posts.size() + 1;
+        if (!Store(account))
+            return false;
     }
     return true;
 }
@@ -179,25 +227,83 @@ void MicroblogGateway::Load(const QJsonObject& config)
 MicroblogGateway::Binding MicroblogGateway::BindingOf(const QString& account) const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_bindings.value(account);
+    Binding binding = m_bindings.value(account);
+    binding.posts = PostsOf(account);
+    return binding;
 }
 
-void MicroblogGateway::Store(const QString& account)
+QList<MicroblogGateway::Post> MicroblogGateway::PostsOf(const QString& account) const
 {
     if (m_folder.isEmpty())
-        return;
-    const Binding& b = m_bindings[account];
-    QJsonArray posts;
-    for (const Post& p : b.posts)
-        posts.append(
-            QJsonObject{{"text", p.text}, {"pictureName", p.pictureName}, {"pictureFile", p.pictureFile}});
-    const QJsonObject o{
-        {"bound", b.bound}, {"mbaccount", b.mbaccount}, {"weibouserid", b.weibouserid}, {"posts", posts}};
-    QSaveFile file(m_folder + QLatin1Char('/') + account + QStringLiteral(".json"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(o).toJson());
-        file.commit();
+        return m_memoryPosts.value(account);
+    QList<Post> posts;
+    QFile file(PostsFile(account));
+    if (!file.open(QIODevice::ReadOnly))
+        return posts;
+    while (!file.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
+        if (!o.isEmpty())
+            posts.append(PostOf(o));
     }
+    return posts;
+}
+
+bool MicroblogGateway::Store(const QString& account)
+{
+    if (m_folder.isEmpty())
+        return true;
+    const Binding& b = m_bindings[account];
+    const QJsonObject o{{"bound", b.bound},
+                        {"mbaccount", b.mbaccount},
+                        {"weibouserid", b.weibouserid},
+                        {"postCount", b.postCount},
+                        {"nextPicture", b.nextPicture}};
+    QSaveFile file(m_folder + QLatin1Char('/') + account + QStringLiteral(".json"));
+    const QByteArray text = QJsonDocument(o).toJson();
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+bool MicroblogGateway::AddPost(const QString& account, const Post& post)
+{
+    Binding& binding = m_bindings[account];
+    if (m_folder.isEmpty()) {
+        QList<Post>& posts = m_memoryPosts[account];
+        posts.append(post);
+        while (posts.size() > kMaxPosts)
+            posts.removeFirst();
+        binding.postCount = posts.size();
+        return true;
+    }
+    // A post is one appended line; once the file holds twice the bound it is rewritten with the
+    // newest posts, so each post costs the same on average.
+    QFile file(PostsFile(account));
+    const QByteArray line = PostLine(post);
+    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+        return false;
+    file.close();
+    ++binding.postCount;
+    if (binding.postCount >= 2 * kMaxPosts) {
+        QList<Post> posts = PostsOf(account);
+        const QList<Post> dropped = posts.mid(0, std::max(0, posts.size() - kMaxPosts));
+        posts = posts.mid(dropped.size());
+        QByteArray lines;
+        for (const Post& p : posts)
+            lines += PostLine(p);
+        QSaveFile out(PostsFile(account));
+        if (out.open(QIODevice::WriteOnly) && out.write(lines) == lines.size() && out.commit()) {
+            binding.postCount = posts.size();
+            for (const Post& p : dropped)
+                if (!p.pictureFile.isEmpty())
+                    QFile::remove(m_folder + QLatin1Char('/') + p.pictureFile);
+        }
+    }
+    return Store(account);
+}
+
+QString MicroblogGateway::AccountName(const QString& userId) const
+{
+    const QString account = m_accountOf ? m_accountOf(userId) : QString();
+    return account.isEmpty() ? userId : account;
 }
 
 QString MicroblogGateway::Authorised(const HttpPeerRequest& request) const
@@ -236,10 +342,11 @@ HttpPeerAnswer MicroblogGateway::Handle(const HttpPeerRequest& request)
     }
     if (!ReadMb(request.body, &fields))
         return Malformed();
-    const QString account = Authorised(request);
-    if (account.isEmpty() || fields.value(QStringLiteral("kovaccount")) != account ||
-        !m_check(account, fields.value(QStringLiteral("kovtoken"))))
+    const QString user = Authorised(request);
+    if (user.isEmpty() || fields.value(QStringLiteral("kovaccount")) != user ||
+        !m_check(user, fields.value(QStringLiteral("kovtoken"))))
         return Refused();
+    const QString account = AccountName(user);
     std::lock_guard<std::mutex> hold(m_lock);
     if (path == "/servlet/BindMBlogAccount")
         return Bind(account, fields);
@@ -261,7 +368,7 @@ HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& reques
     const auto field = [&](const char* name) {
         return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
     };
-    const QString account = field("kovaccount");
+    QString account = field("kovaccount");
     const QString token = field("kovtoken");
     if (field("consent") != QLatin1String("1")) {
         // The form carries the query's values back, escaped, with the consent.
@@ -281,12 +388,17 @@ HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& reques
         answer.body = "<html><body><p>Not authorised.</p></body></html>";
         return answer;
     }
+    account = AccountName(account);
     const QString user = account + QStringLiteral("@weibo");
     Binding& binding = m_bindings[account];
     binding.bound = true;
     binding.mbaccount = user;
     binding.weibouserid = WeiboUserId(user);
-    Store(account);
+    if (!Store(account)) {
+        answer.status = 500;
+        answer.body = "<html><body><p>Not kept.</p></body></html>";
+        return answer;
+    }
     answer.body = QStringLiteral("<html><body><p>已授权</p></body></html>").toUtf8();
     return answer;
 }
@@ -304,7 +416,8 @@ HttpPeerAnswer MicroblogGateway::Bind(const QString& account, const QMap<QString
         binding.bound = false;
         binding.mbaccount.clear();
         binding.weibouserid.clear();
-        Store(account);
+        if (!Store(account))
+            return NotKept();
         return Answer(QStringLiteral("0"), QStringLiteral("unbound"), {{QStringLiteral("weibouserid"), id}});
     }
     if (state != QLatin1String("1"))
@@ -318,7 +431,8 @@ HttpPeerAnswer MicroblogGateway::Bind(const QString& account, const QMap<QString
     binding.bound = true;
     binding.mbaccount = user;
     binding.weibouserid = WeiboUserId(user);
-    Store(account);
+    if (!Store(account))
+        return NotKept();
     return Answer(QStringLiteral("0"), QStringLiteral("bound"),
                   {{QStringLiteral("weibouserid"), binding.weibouserid}});
 }
@@ -361,10 +475,10 @@ HttpPeerAnswer MicroblogGateway::Release(const QString& account, const QMap<QStr
     Binding& binding = m_bindings[account];
     if (!binding.bound || (!m_failText.isEmpty() && text.contains(m_failText)))
         return Answer(QStringLiteral("0203"), QStringLiteral("no bound account"));
-    if (text.isEmpty())
+    if (text.isEmpty() || text.size() > kMaxStatusChars)
         return Malformed();
-    binding.posts.append(Post{text, QString(), QString()});
-    Store(account);
+    if (!AddPost(account, Post{text, QString(), QString()}))
+        return NotKept();
     return Answer(QStringLiteral("0"), QStringLiteral("posted"));
 }
 
@@ -389,24 +503,28 @@ HttpPeerAnswer MicroblogGateway::ReleasePicture(const HttpPeerRequest& request)
             return Malformed();
         fields.insert(QString::fromLatin1(parts[i].name), QString::fromUtf8(parts[i].value));
     }
-    const QString account = fields.value(QStringLiteral("kovaccount"));
-    if (account.isEmpty() || !m_check(account, fields.value(QStringLiteral("kovtoken"))))
+    const QString named = fields.value(QStringLiteral("kovaccount"));
+    if (named.isEmpty() || !m_check(named, fields.value(QStringLiteral("kovtoken"))))
         return Refused();
+    const QString account = AccountName(named);
     std::lock_guard<std::mutex> hold(m_lock);
     Binding& binding = m_bindings[account];
     if (!binding.bound)
         return Answer(QStringLiteral("0203"), QStringLiteral("no bound account"));
     // The kept file is named by the gateway; the client's file name is only recorded.
-    const QString file = QStringLiteral("%1-%2.bin").arg(account).arg(binding.posts.size() + 1);
+    const QString status = fields.value(QStringLiteral("status"));
+    if (status.size() > kMaxStatusChars || picture.value.size() > kMaxPictureBytes)
+        return Malformed();
+    const QString file = QStringLiteral("%1-%2.bin").arg(account).arg(binding.nextPicture);
     if (!m_folder.isEmpty()) {
         QSaveFile out(m_folder + QLatin1Char('/') + file);
         if (!out.open(QIODevice::WriteOnly) || out.write(picture.value) != picture.value.size() ||
             !out.commit())
             return Answer(QStringLiteral("0500"), QStringLiteral("cannot keep the picture"));
     }
-    binding.posts.append(
-        Post{fields.value(QStringLiteral("status")), QString::fromUtf8(picture.fileName), file});
-    Store(account);
+    ++binding.nextPicture;
+    if (!AddPost(account, Post{status, QString::fromUtf8(picture.fileName), file}))
+        return NotKept();
     return Answer(QStringLiteral("0"), QStringLiteral("posted"));
 }
 

@@ -102,7 +102,8 @@ void WriteOrigin(QXmlStreamWriter& xml, const QJsonObject& origin)
     xml.writeEndElement();
 }
 
-void WriteFeed(QXmlStreamWriter& xml, const QJsonObject& feeds, const QJsonObject& feed)
+// A feed; its first feed (for a repost) as `origin` when that is still kept.
+void WriteFeed(QXmlStreamWriter& xml, const QJsonObject& feed, const QJsonObject& origin)
 {
     xml.writeStartElement(QStringLiteral("feed"));
     Text(xml, "feedID", Field(feed, "id"));
@@ -112,9 +113,8 @@ void WriteFeed(QXmlStreamWriter& xml, const QJsonObject& feeds, const QJsonObjec
     Text(xml, "feedClass", Field(feed, "feedClass"));
     WriteText(xml, "txt", feed);
     Text(xml, "feedType", Field(feed, "feedType"));
-    const QString origin = Field(feed, "origin");
-    if (!origin.isEmpty() && feeds.contains(origin))
-        WriteOrigin(xml, feeds.value(origin).toObject());
+    if (!origin.isEmpty())
+        WriteOrigin(xml, origin);
     Text(xml, "fwdCount", Field(feed, "fwdCount"));
     Text(xml, "cmntCount", Field(feed, "cmntCount"));
     Text(xml, "channel", Field(feed, "channel"));
@@ -155,6 +155,7 @@ QList<qint64> Page(QList<qint64> ids, const OseNode& root, const char* startName
         count = 50;
     count = std::min(count, kMaxPage);
     std::sort(ids.begin(), ids.end(), std::greater<qint64>());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QList<qint64> out;
     for (qint64 id : ids) {
         if ((start > 0 && id >= start) || (end > 0 && id <= end))
@@ -166,32 +167,31 @@ QList<qint64> Page(QList<qint64> ids, const OseNode& root, const char* startName
     return out.mid(0, count);
 }
 
-QByteArray FeedList(const QJsonObject& feeds, const QList<qint64>& ids)
+QByteArray FeedList(const QList<QPair<QJsonObject, QJsonObject>>& feeds)
 {
     return OseDocument([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("result"));
         xml.writeAttribute(QStringLiteral("resultCode"), QStringLiteral("0"));
         xml.writeStartElement(QStringLiteral("feedSet"));
         xml.writeStartElement(QStringLiteral("feedLst"));
-        xml.writeAttribute(QStringLiteral("length"), QString::number(ids.size()));
-        for (qint64 id : ids)
-            WriteFeed(xml, feeds, feeds.value(Key(id)).toObject());
+        xml.writeAttribute(QStringLiteral("length"), QString::number(feeds.size()));
+        for (const auto& feed : feeds)
+            WriteFeed(xml, feed.first, feed.second);
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeEndElement();
     });
 }
 
-QByteArray CommentList(const QJsonObject& comments, const QList<qint64>& ids)
+QByteArray CommentList(const QList<QJsonObject>& comments)
 {
     return OseDocument([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QStringLiteral("result"));
         xml.writeAttribute(QStringLiteral("resultCode"), QStringLiteral("0"));
         xml.writeStartElement(QStringLiteral("cmntSet"));
         xml.writeStartElement(QStringLiteral("cmntLst"));
-        xml.writeAttribute(QStringLiteral("length"), QString::number(ids.size()));
-        for (qint64 id : ids) {
-            const QJsonObject c = comments.value(Key(id)).toObject();
+        xml.writeAttribute(QStringLiteral("length"), QString::number(comments.size()));
+        for (const QJsonObject& c : comments) {
             xml.writeStartElement(QStringLiteral("comment"));
             Text(xml, "cmntID", Field(c, "id"));
             Text(xml, "objID", Field(c, "objID"));
@@ -210,34 +210,178 @@ QByteArray CommentList(const QJsonObject& comments, const QList<qint64>& ids)
     });
 }
 
-QList<qint64> IdsOf(const QJsonArray& array)
+QList<qint64> IdsOf(const QJsonValue& array)
 {
     QList<qint64> out;
-    for (const QJsonValue& value : array)
+    for (const QJsonValue& value : array.toArray())
         out << static_cast<qint64>(value.toDouble());
     return out;
 }
 
-}  // namespace
-
-QJsonObject OseFeeds::Load() const
+QJsonArray ArrayOf(const QList<qint64>& ids)
 {
-    return m_store ? m_store->Get(QStringLiteral("ose/feeds")) : m_memory;
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(static_cast<double>(id));
+    return out;
 }
 
-bool OseFeeds::Save(const QJsonObject& data)
+QString FeedName(qint64 id)
 {
-    if (!m_store) {
-        m_memory = data;
+    return QStringLiteral("ose/feed/") + Key(id);
+}
+
+QString CommentName(qint64 id)
+{
+    return QStringLiteral("ose/comment/") + Key(id);
+}
+
+QString ReceivedName(const QString& account)
+{
+    return QStringLiteral("ose/received/") + account;
+}
+
+QString SentName(const QString& account)
+{
+    return QStringLiteral("ose/sent/") + account;
+}
+
+const char kCounters[] = "ose/counters";
+const char kLegacy[] = "ose/feeds";
+
+// Whether a text of a request stays within its bound.
+bool Fits(const QString& text, int bound)
+{
+    return text.size() <= bound;
+}
+
+// Whether the media of a text document fit.
+bool MediaFits(const QJsonObject& media)
+{
+    for (auto it = media.begin(); it != media.end(); ++it)
+        if (!Fits(it.value().toString(), OseFeeds::kMaxFieldChars))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QJsonObject OseFeeds::Get(const QString& name) const
+{
+    return m_store ? m_store->Get(name) : m_memory.value(name);
+}
+
+QStringList OseFeeds::Names(const QString& prefix) const
+{
+    if (m_store)
+        return m_store->Names(prefix);
+    QStringList out;
+    for (auto it = m_memory.lowerBound(prefix); it != m_memory.end() && it.key().startsWith(prefix); ++it)
+        out << it.key();
+    return out;
+}
+
+bool OseFeeds::Write(const QList<QPair<QString, QJsonObject>>& puts, const QStringList& removes)
+{
+    if (m_store)
+        return m_store->Write(puts, removes);
+    for (const auto& put : puts)
+        m_memory.insert(put.first, put.second);
+    for (const QString& name : removes)
+        m_memory.remove(name);
+    return true;
+}
+
+QString OseFeeds::AccountName(const QString& userId) const
+{
+    const QString account = m_accountOf ? m_accountOf(userId) : QString();
+    return account.isEmpty() ? userId : account;
+}
+
+bool OseFeeds::Open(OperatorStore* store)
+{
+    m_store = store;
+    return Migrate();
+}
+
+// An earlier version kept every feed, comment and received list in the one document "ose/feeds";
+// it becomes the rows above, with whom each feed went to taken from the received lists, and goes.
+bool OseFeeds::Migrate()
+{
+    bool found = false;
+    const QJsonObject data = m_store ? m_store->Get(QLatin1String(kLegacy), &found) : QJsonObject();
+    if (!found)
         return true;
+    const QJsonObject feeds = data.value(QStringLiteral("feeds")).toObject();
+    const QJsonObject comments = data.value(QStringLiteral("comments")).toObject();
+    const QJsonObject received = data.value(QStringLiteral("received")).toObject();
+    QMap<qint64, QJsonObject> kept;
+    for (auto it = feeds.begin(); it != feeds.end(); ++it) {
+        QJsonObject feed = it.value().toObject();
+        if (feed.value(QStringLiteral("deleted")).toBool())
+            continue;
+        feed.insert(QStringLiteral("sndUsr"), AccountName(feed.value(QStringLiteral("sndUsr")).toString()));
+        feed.insert(QStringLiteral("to"), QJsonArray());
+        feed.insert(QStringLiteral("cmnts"), QJsonArray());
+        kept.insert(it.key().toLongLong(), feed);
     }
-    return m_store->Put(QStringLiteral("ose/feeds"), data);
+    QMap<QString, QList<qint64>> receivedOf;
+    for (auto it = received.begin(); it != received.end(); ++it) {
+        const QString account = AccountName(it.key());
+        for (qint64 id : IdsOf(it.value())) {
+            if (!kept.contains(id))
+                continue;
+            receivedOf[account] << id;
+            QJsonArray to = kept[id].value(QStringLiteral("to")).toArray();
+            to.append(account);
+            kept[id].insert(QStringLiteral("to"), to);
+        }
+    }
+    QList<QPair<QString, QJsonObject>> puts;
+    QMap<QString, QJsonObject> sent;
+    for (auto it = comments.begin(); it != comments.end(); ++it) {
+        QJsonObject c = it.value().toObject();
+        const qint64 feedId = c.value(QStringLiteral("objID")).toString().toLongLong();
+        if (!kept.contains(feedId))
+            continue;
+        const qint64 id = it.key().toLongLong();
+        const QString author = AccountName(c.value(QStringLiteral("cmntUsr")).toString());
+        c.insert(QStringLiteral("cmntUsr"), author);
+        c.insert(QStringLiteral("objUsr"), kept[feedId].value(QStringLiteral("sndUsr")));
+        QJsonArray ids = kept[feedId].value(QStringLiteral("cmnts")).toArray();
+        ids.append(static_cast<double>(id));
+        kept[feedId].insert(QStringLiteral("cmnts"), ids);
+        QJsonObject& own = sent[author];
+        own.insert(QStringLiteral("comments"), own.value(QStringLiteral("comments")).toInt() + 1);
+        puts.append({CommentName(id), c});
+    }
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        QJsonObject& own = sent[it.value().value(QStringLiteral("sndUsr")).toString()];
+        QJsonArray ids = own.value(QStringLiteral("feeds")).toArray();
+        ids.append(static_cast<double>(it.key()));
+        own.insert(QStringLiteral("feeds"), ids);
+        puts.append({FeedName(it.key()), it.value()});
+    }
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        puts.append({SentName(it.key()), it.value()});
+    for (auto it = receivedOf.begin(); it != receivedOf.end(); ++it) {
+        QList<qint64> ids = it.value();
+        std::sort(ids.begin(), ids.end());
+        puts.append(
+            {ReceivedName(it.key()),
+             QJsonObject{{QStringLiteral("ids"), ArrayOf(ids.mid(std::max(0, ids.size() - kMaxReceived)))}}});
+    }
+    puts.append({QLatin1String(kCounters),
+                 QJsonObject{{QStringLiteral("nextFeed"), data.value(QStringLiteral("nextFeed")).toDouble(1)},
+                             {QStringLiteral("nextComment"),
+                              data.value(QStringLiteral("nextComment")).toDouble(1)}}});
+    return Write(puts, {QLatin1String(kLegacy)});
 }
 
 QStringList OseFeeds::Received(const QString& account) const
 {
     QStringList out;
-    QList<qint64> ids = IdsOf(Load().value(QStringLiteral("received")).toObject().value(account).toArray());
+    QList<qint64> ids = IdsOf(Get(ReceivedName(AccountName(account))).value(QStringLiteral("ids")));
     std::sort(ids.begin(), ids.end(), std::greater<qint64>());
     for (qint64 id : ids)
         out << Key(id);
@@ -255,60 +399,82 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
 {
     *status = 200;
     m_delivered.clear();
-    QStringList delivered;
-    QJsonObject data = Load();
-    QJsonObject feeds = data.value(QStringLiteral("feeds")).toObject();
-    QJsonObject comments = data.value(QStringLiteral("comments")).toObject();
-    QJsonObject received = data.value(QStringLiteral("received")).toObject();
+    const QString me = AccountName(userId);
     const QString& name = root.name;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    bool changed = false;
-    // A name the request carries, else the account's own.
-    auto nickOf = [&](const OseNode& node) {
-        const QString nick = RawText(node, "nickName");
-        return nick.isEmpty() && m_displayName ? m_displayName(userId) : nick;
+    QList<QPair<QString, QJsonObject>> puts;
+    QStringList removes;
+    QStringList delivered;
+    // The name a feed or comment shows is its writer's own.
+    const QString nick = m_displayName ? m_displayName(me) : QString();
+    // A kept feed that the account may read: its own, or one that went to it.
+    auto readable = [&](qint64 id, QJsonObject* out) {
+        const QJsonObject feed = id > 0 ? Get(FeedName(id)) : QJsonObject();
+        if (feed.isEmpty())
+            return false;
+        const bool may = feed.value(QStringLiteral("sndUsr")).toString() == me ||
+                         feed.value(QStringLiteral("to")).toArray().contains(me);
+        if (may && out)
+            *out = feed;
+        return may;
     };
-    auto visible = [&](qint64 id) {
-        const QJsonObject feed = feeds.value(Key(id)).toObject();
-        return !feed.isEmpty() && !feed.value(QStringLiteral("deleted")).toBool();
+    auto withOrigin = [&](const QJsonObject& feed) {
+        const qint64 origin = feed.value(QStringLiteral("origin")).toString().toLongLong();
+        return qMakePair(feed, origin > 0 ? Get(FeedName(origin)) : QJsonObject());
     };
-    auto deliver = [&](qint64 id) {
-        const QStringList audience = m_audience ? m_audience(userId) : QStringList();
-        for (const QString& account : audience) {
-            if (account == userId || (m_rejects && m_rejects(account)))
-                continue;
-            QJsonArray list = received.value(account).toArray();
-            list.append(static_cast<double>(id));
-            received.insert(account, list);
-            if (!delivered.contains(account))
-                delivered << account;
-        }
-    };
-    auto newFeed = [&](const OseNode& node, const OseNode* txt, int feedType, qint64 origin) {
-        const qint64 id = static_cast<qint64>(data.value(QStringLiteral("nextFeed")).toDouble(1));
-        data.insert(QStringLiteral("nextFeed"), static_cast<double>(id + 1));
-        QJsonObject feed{{QStringLiteral("id"), static_cast<double>(id)},
-                         {QStringLiteral("sndUsr"), userId},
+    QJsonObject counters = Get(QLatin1String(kCounters));
+    QJsonObject sent = Get(SentName(me));
+    // A new feed or repost of the account, with its text document; false past a bound.
+    auto newFeed = [&](const OseNode& node, const OseNode* txt, int feedType, qint64 origin, qint64* id) {
+        QList<qint64> own = IdsOf(sent.value(QStringLiteral("feeds")));
+        const QString body = txt ? RawText(*txt, "body") : QString();
+        const QJsonObject media = feedType == 1 ? MediaOf(txt) : QJsonObject();
+        if (own.size() >= kMaxFeedsPerAccount || !Fits(body, kMaxBodyChars) || !MediaFits(media))
+            return false;
+        for (const char* field : {"appID", "feedClass", "atTarget"})
+            if (!Fits(node.ChildText(field), kMaxFieldChars))
+                return false;
+        *id = static_cast<qint64>(counters.value(QStringLiteral("nextFeed")).toDouble(1));
+        counters.insert(QStringLiteral("nextFeed"), static_cast<double>(*id + 1));
+        QJsonObject feed{{QStringLiteral("id"), static_cast<double>(*id)},
+                         {QStringLiteral("sndUsr"), me},
                          {QStringLiteral("time"), static_cast<double>(now)},
                          {QStringLiteral("appID"), node.ChildText("appID")},
                          {QStringLiteral("feedClass"), node.ChildText("feedClass")},
-                         {QStringLiteral("body"), txt ? RawText(*txt, "body") : QString()},
+                         {QStringLiteral("body"), body},
                          {QStringLiteral("feedType"), QString::number(feedType)},
                          {QStringLiteral("fwdCount"), 0},
                          {QStringLiteral("cmntCount"), 0},
                          {QStringLiteral("channel"), QStringLiteral("6")},
                          {QStringLiteral("atTarget"), node.ChildText("atTarget")},
-                         {QStringLiteral("nickName"), nickOf(node)}};
+                         {QStringLiteral("nickName"), nick}};
         if (feedType == 1)
-            feed.insert(QStringLiteral("media"), MediaOf(txt));
+            feed.insert(QStringLiteral("media"), media);
         else
             feed.insert(QStringLiteral("origin"), Key(origin));
         if (feed.value(QStringLiteral("feedClass")).toString().isEmpty())
             feed.insert(QStringLiteral("feedClass"), QStringLiteral("1"));
-        feeds.insert(Key(id), feed);
-        deliver(id);
-        changed = true;
-        return id;
+        QJsonArray to;
+        const QStringList audience = m_audience ? m_audience(me) : QStringList();
+        for (const QString& listed : audience) {
+            const QString account = AccountName(listed);
+            if (account == me || delivered.contains(account) || (m_rejects && m_rejects(account)))
+                continue;
+            QList<qint64> ids = IdsOf(Get(ReceivedName(account)).value(QStringLiteral("ids")));
+            ids << *id;
+            if (ids.size() > kMaxReceived)
+                ids = ids.mid(ids.size() - kMaxReceived);
+            puts.append({ReceivedName(account), QJsonObject{{QStringLiteral("ids"), ArrayOf(ids)}}});
+            to.append(account);
+            delivered << account;
+        }
+        feed.insert(QStringLiteral("to"), to);
+        own << *id;
+        sent.insert(QStringLiteral("feeds"), ArrayOf(own));
+        puts.append({FeedName(*id), feed});
+        puts.append({SentName(me), sent});
+        puts.append({QLatin1String(kCounters), counters});
+        return true;
     };
 
     if (name == QLatin1String("publishFeed")) {
@@ -317,148 +483,187 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
             *status = 400;
             return;
         }
-        const std::unique_ptr<OseNode> txt = TextDocument(RawText(*feed, "txt"));
-        *answer = IdResult("feedResult", "feedID", newFeed(*feed, txt.get(), 1, 0));
+        const QString text = RawText(*feed, "txt");
+        const std::unique_ptr<OseNode> txt = Fits(text, 2 * kMaxBodyChars) ? TextDocument(text) : nullptr;
+        qint64 id = 0;
+        if (!newFeed(*feed, txt.get(), 1, 0, &id)) {
+            *answer = CodeOnly("1");
+            return;
+        }
+        *answer = IdResult("feedResult", "feedID", id);
     } else if (name == QLatin1String("repostFeed")) {
-        const qint64 origin = root.ChildText("feedID").toLongLong();
-        if (!visible(origin)) {
+        QJsonObject seen;
+        if (!readable(root.ChildText("feedID").toLongLong(), &seen)) {
             *answer = CodeOnly("1");
             return;
         }
         // A repost of a repost passes on the first feed.
-        QJsonObject first = feeds.value(Key(origin)).toObject();
-        const qint64 firstId = first.contains(QStringLiteral("origin"))
-                                   ? first.value(QStringLiteral("origin")).toString().toLongLong()
-                                   : origin;
-        first = feeds.value(Key(firstId)).toObject();
-        first.insert(QStringLiteral("fwdCount"), first.value(QStringLiteral("fwdCount")).toInt() + 1);
-        feeds.insert(Key(firstId), first);
-        const std::unique_ptr<OseNode> txt = TextDocument(RawText(root, "txt"));
-        *answer = IdResult("feedResult", "feedID", newFeed(root, txt.get(), 2, firstId));
-    } else if (name == QLatin1String("postFeedCmnt")) {
-        const qint64 feedId = root.ChildText("feedID").toLongLong();
-        if (!visible(feedId)) {
+        const qint64 firstId = seen.contains(QStringLiteral("origin"))
+                                   ? seen.value(QStringLiteral("origin")).toString().toLongLong()
+                                   : static_cast<qint64>(seen.value(QStringLiteral("id")).toDouble());
+        QJsonObject first = Get(FeedName(firstId));
+        const QString text = RawText(root, "txt");
+        const std::unique_ptr<OseNode> txt = Fits(text, 2 * kMaxBodyChars) ? TextDocument(text) : nullptr;
+        qint64 id = 0;
+        if (first.isEmpty() || !newFeed(root, txt.get(), 2, firstId, &id)) {
             *answer = CodeOnly("1");
             return;
         }
-        QJsonObject feed = feeds.value(Key(feedId)).toObject();
-        feed.insert(QStringLiteral("cmntCount"), feed.value(QStringLiteral("cmntCount")).toInt() + 1);
-        feeds.insert(Key(feedId), feed);
-        const qint64 id = static_cast<qint64>(data.value(QStringLiteral("nextComment")).toDouble(1));
-        data.insert(QStringLiteral("nextComment"), static_cast<double>(id + 1));
-        const std::unique_ptr<OseNode> txt = TextDocument(RawText(root, "txt"));
-        comments.insert(Key(id),
-                        QJsonObject{{QStringLiteral("id"), static_cast<double>(id)},
-                                    {QStringLiteral("objID"), Key(feedId)},
-                                    {QStringLiteral("objUsr"), feed.value(QStringLiteral("sndUsr"))},
-                                    {QStringLiteral("time"), static_cast<double>(now)},
-                                    {QStringLiteral("cmntUsr"), userId},
-                                    {QStringLiteral("body"), txt ? RawText(*txt, "body") : QString()},
-                                    {QStringLiteral("channel"), QStringLiteral("6")},
-                                    {QStringLiteral("atTarget"), root.ChildText("atTarget")},
-                                    {QStringLiteral("nickName"), nickOf(root)}});
-        changed = true;
+        first.insert(QStringLiteral("fwdCount"), first.value(QStringLiteral("fwdCount")).toInt() + 1);
+        puts.append({FeedName(firstId), first});
+        *answer = IdResult("feedResult", "feedID", id);
+    } else if (name == QLatin1String("postFeedCmnt")) {
+        const qint64 feedId = root.ChildText("feedID").toLongLong();
+        QJsonObject feed;
+        const QString text = RawText(root, "txt");
+        const std::unique_ptr<OseNode> txt = Fits(text, 2 * kMaxBodyChars) ? TextDocument(text) : nullptr;
+        const QString body = txt ? RawText(*txt, "body") : QString();
+        QList<qint64> ids;
+        if (readable(feedId, &feed))
+            ids = IdsOf(feed.value(QStringLiteral("cmnts")));
+        const int written = sent.value(QStringLiteral("comments")).toInt();
+        if (feed.isEmpty() || ids.size() >= kMaxCommentsPerFeed || written >= kMaxCommentsPerAccount ||
+            !Fits(body, kMaxBodyChars) || !Fits(root.ChildText("atTarget"), kMaxFieldChars)) {
+            *answer = CodeOnly("1");
+            return;
+        }
+        const qint64 id = static_cast<qint64>(counters.value(QStringLiteral("nextComment")).toDouble(1));
+        counters.insert(QStringLiteral("nextComment"), static_cast<double>(id + 1));
+        ids << id;
+        feed.insert(QStringLiteral("cmnts"), ArrayOf(ids));
+        feed.insert(QStringLiteral("cmntCount"), ids.size());
+        sent.insert(QStringLiteral("comments"), written + 1);
+        puts.append(
+            {CommentName(id), QJsonObject{{QStringLiteral("id"), static_cast<double>(id)},
+                                          {QStringLiteral("objID"), Key(feedId)},
+                                          {QStringLiteral("objUsr"), feed.value(QStringLiteral("sndUsr"))},
+                                          {QStringLiteral("time"), static_cast<double>(now)},
+                                          {QStringLiteral("cmntUsr"), me},
+                                          {QStringLiteral("body"), body},
+                                          {QStringLiteral("channel"), QStringLiteral("6")},
+                                          {QStringLiteral("atTarget"), root.ChildText("atTarget")},
+                                          {QStringLiteral("nickName"), nick}}});
+        puts.append({FeedName(feedId), feed});
+        puts.append({SentName(me), sent});
+        puts.append({QLatin1String(kCounters), counters});
         *answer = IdResult("cmntResult", "cmntID", id);
     } else if (name == QLatin1String("getFeedCmnt") || name == QLatin1String("getAllCmnt")) {
         const bool one = name == QLatin1String("getFeedCmnt");
-        const QString feedId = root.ChildText("feedID");
         QList<qint64> ids;
-        for (auto it = comments.begin(); it != comments.end(); ++it) {
-            const QJsonObject c = it.value().toObject();
-            // One feed's comments, or every comment on the user's feeds.
-            if (one ? c.value(QStringLiteral("objID")).toString() == feedId
-                    : c.value(QStringLiteral("objUsr")).toString() == userId)
-                ids << it.key().toLongLong();
+        QJsonObject feed;
+        if (one) {
+            // One feed's comments, for those who may read the feed.
+            if (readable(root.ChildText("feedID").toLongLong(), &feed))
+                ids = IdsOf(feed.value(QStringLiteral("cmnts")));
+        } else {
+            // Every comment on the account's own feeds.
+            for (qint64 own : IdsOf(sent.value(QStringLiteral("feeds"))))
+                ids << IdsOf(Get(FeedName(own)).value(QStringLiteral("cmnts")));
         }
-        *answer = CommentList(comments, Page(ids, root, one ? "latestID" : "startID", "endID"));
+        QList<QJsonObject> comments;
+        for (qint64 id : Page(ids, root, one ? "latestID" : "startID", "endID")) {
+            const QJsonObject c = Get(CommentName(id));
+            if (!c.isEmpty())
+                comments << c;
+        }
+        *answer = CommentList(comments);
     } else if (name == QLatin1String("getRcvFeed") || name == QLatin1String("getSndFeed") ||
                name == QLatin1String("getFeed")) {
         QList<qint64> ids;
+        const char* endName = "endID";
+        const QList<qint64> received = IdsOf(Get(ReceivedName(me)).value(QStringLiteral("ids")));
+        const QList<qint64> own = IdsOf(sent.value(QStringLiteral("feeds")));
+        const qint64 start = root.ChildText("startID").toLongLong();
+        bool single = false;
         if (name == QLatin1String("getRcvFeed")) {
-            for (qint64 id : IdsOf(received.value(userId).toArray()))
-                if (visible(id))
-                    ids << id;
-            *answer = FeedList(feeds, Page(ids, root, "startID", "endID"));
+            ids = received;
         } else if (name == QLatin1String("getSndFeed")) {
-            QString publisher = root.ChildText("feedUsr");
-            if (publisher.isEmpty())
-                publisher = userId;
-            for (auto it = feeds.begin(); it != feeds.end(); ++it)
-                if (visible(it.key().toLongLong()) &&
-                    it.value().toObject().value(QStringLiteral("sndUsr")).toString() == publisher)
-                    ids << it.key().toLongLong();
-            *answer = FeedList(feeds, Page(ids, root, "startID", "outID"));
+            // Another publisher's feeds, as far as they went to the account.
+            const QString named = root.ChildText("feedUsr");
+            const QString publisher = named.isEmpty() ? me : AccountName(named);
+            ids = publisher == me ? own : IdsOf(Get(SentName(publisher)).value(QStringLiteral("feeds")));
+            endName = "outID";
+        } else if (start > 0 && root.ChildText("endID").toLongLong() == start) {
+            // One feed by its id.
+            ids << start;
+            single = true;
         } else {
-            const qint64 start = root.ChildText("startID").toLongLong();
-            const qint64 end = root.ChildText("endID").toLongLong();
-            if (start > 0 && end == start) {
-                // One feed by its id.
-                if (visible(start))
-                    ids << start;
-                *answer = FeedList(feeds, ids);
-            } else {
-                // The account's timeline, its own feeds and those it received, paged as the
-                // received list is: older than the start id, newer than the end id.
-                for (qint64 id : IdsOf(received.value(userId).toArray()))
-                    if (visible(id))
-                        ids << id;
-                for (auto it = feeds.begin(); it != feeds.end(); ++it) {
-                    const qint64 id = it.key().toLongLong();
-                    if (visible(id) && !ids.contains(id) &&
-                        it.value().toObject().value(QStringLiteral("sndUsr")).toString() == userId)
-                        ids << id;
-                }
-                *answer = FeedList(feeds, Page(ids, root, "startID", "endID"));
-            }
+            // The account's timeline, its own feeds and those it received, paged as the
+            // received list is: older than the start id, newer than the end id.
+            ids = received + own;
         }
+        if (!single)
+            ids = Page(ids, root, "startID", endName);
+        QList<QPair<QJsonObject, QJsonObject>> feeds;
+        for (qint64 id : ids) {
+            QJsonObject feed;
+            if (readable(id, &feed))
+                feeds << withOrigin(feed);
+        }
+        *answer = FeedList(feeds);
     } else if (name == QLatin1String("delSndFeed")) {
         bool all = true;
+        QList<qint64> own = IdsOf(sent.value(QStringLiteral("feeds")));
+        QMap<QString, QJsonObject> authors;  // the sent documents of comments' writers, changed
         for (const QString& text : root.ChildText("feedlist").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const qint64 id = text.trimmed().toLongLong();
             // The client ends its list with a 0, which names no feed.
             if (id == 0 && text.trimmed() == QLatin1String("0"))
                 continue;
-            QJsonObject feed = feeds.value(Key(id)).toObject();
-            if (!visible(id) || feed.value(QStringLiteral("sndUsr")).toString() != userId) {
+            if (!own.contains(id)) {
                 all = false;
                 continue;
             }
-            feed.insert(QStringLiteral("deleted"), true);
-            feeds.insert(Key(id), feed);
-            for (const QString& key : comments.keys())
-                if (comments.value(key).toObject().value(QStringLiteral("objID")).toString() == Key(id))
-                    comments.remove(key);
-            changed = true;
+            own.removeAll(id);
+            for (qint64 c : IdsOf(Get(FeedName(id)).value(QStringLiteral("cmnts")))) {
+                const QString author = Get(CommentName(c)).value(QStringLiteral("cmntUsr")).toString();
+                QJsonObject& written = author == me ? sent : authors[author];
+                if (author != me && written.isEmpty())
+                    written = Get(SentName(author));
+                written.insert(QStringLiteral("comments"),
+                               std::max(0, written.value(QStringLiteral("comments")).toInt() - 1));
+                removes << CommentName(c);
+            }
+            removes << FeedName(id);
+        }
+        if (!removes.isEmpty()) {
+            sent.insert(QStringLiteral("feeds"), ArrayOf(own));
+            puts.append({SentName(me), sent});
+            for (auto it = authors.begin(); it != authors.end(); ++it)
+                puts.append({SentName(it.key()), it.value()});
         }
         *answer = CodeOnly(all ? "0" : "1");
     } else if (name == QLatin1String("delCmntByID")) {
-        const QString key = root.ChildText("cmntID");
-        const QJsonObject c = comments.value(key).toObject();
+        const qint64 id = root.ChildText("cmntID").toLongLong();
+        const QJsonObject c = id > 0 ? Get(CommentName(id)) : QJsonObject();
+        const QString author = c.value(QStringLiteral("cmntUsr")).toString();
         // The writer or the feed's publisher may delete a comment.
-        if (c.isEmpty() || (c.value(QStringLiteral("cmntUsr")).toString() != userId &&
-                            c.value(QStringLiteral("objUsr")).toString() != userId)) {
+        if (c.isEmpty() || (author != me && c.value(QStringLiteral("objUsr")).toString() != me)) {
             *answer = CodeOnly("1");
             return;
         }
-        comments.remove(key);
-        QJsonObject feed = feeds.value(c.value(QStringLiteral("objID")).toString()).toObject();
+        removes << CommentName(id);
+        const qint64 feedId = c.value(QStringLiteral("objID")).toString().toLongLong();
+        QJsonObject feed = Get(FeedName(feedId));
         if (!feed.isEmpty()) {
-            feed.insert(QStringLiteral("cmntCount"),
-                        std::max(0, feed.value(QStringLiteral("cmntCount")).toInt() - 1));
-            feeds.insert(c.value(QStringLiteral("objID")).toString(), feed);
+            QList<qint64> ids = IdsOf(feed.value(QStringLiteral("cmnts")));
+            ids.removeAll(id);
+            feed.insert(QStringLiteral("cmnts"), ArrayOf(ids));
+            feed.insert(QStringLiteral("cmntCount"), ids.size());
+            puts.append({FeedName(feedId), feed});
         }
-        changed = true;
+        QJsonObject written = author == me ? sent : Get(SentName(author));
+        written.insert(QStringLiteral("comments"),
+                       std::max(0, written.value(QStringLiteral("comments")).toInt() - 1));
+        puts.append({SentName(author), written});
         *answer = CodeOnly("0");
     } else {
         *status = 400;
         return;
     }
-    if (!changed)
+    if (puts.isEmpty() && removes.isEmpty())
         return;
-    data.insert(QStringLiteral("feeds"), feeds);
-    data.insert(QStringLiteral("comments"), comments);
-    data.insert(QStringLiteral("received"), received);
-    if (!Save(data)) {
+    if (!Write(puts, removes)) {
         *status = 500;
         answer->clear();
         return;

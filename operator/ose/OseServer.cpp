@@ -10,6 +10,7 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -146,9 +147,10 @@ QStringList ToStrings(const QJsonArray& array)
 bool OseServer::Open(OperatorStore* store, const QString& legacyDir)
 {
     m_store = store;
-    m_feeds.Open(store);
     // Called under m_lock, while a feed is delivered.
     m_feeds.SetRejects([this](const QString& account) { return RejectsFeeds(account); });
+    m_feeds.SetAccountOf(
+        [this](const QString& userId) { return m_formsOf ? m_formsOf(userId).value(0) : QString(); });
     if (store && !legacyDir.isEmpty()) {
         // An earlier data folder kept one file per user, named by the hex form of the user id.
         for (const QString& file : QDir(legacyDir).entryList({QStringLiteral("*.json")}, QDir::Files)) {
@@ -163,16 +165,59 @@ bool OseServer::Open(OperatorStore* store, const QString& legacyDir)
                 store->TakeOver(NameOf(QString::fromUtf8(id)), legacyDir + QLatin1Char('/') + file);
         }
     }
-    return true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lists(m_listLock);
+    // Every kept black list is read once here; from then on memory holds each as it is kept.
+    m_blackLists.clear();
+    if (store) {
+        const QString prefix = NameOf(QString());
+        for (const QString& name : store->Names(prefix)) {
+            const QStringList listed =
+                ToStrings(store->Get(name).value(QStringLiteral("blackList")).toArray());
+            if (!listed.isEmpty())
+                m_blackLists.insert(name.mid(prefix.size()), listed);
+        }
+    }
+    return m_feeds.Open(store);
 }
 
 bool OseServer::RejectsFeeds(const QString& userId) const
 {
-    return Load(userId)
-               .value(QStringLiteral("common"))
-               .toObject()
-               .value(QStringLiteral("rejectFeed"))
-               .toInt() == 1;
+    // The switch is kept under the form of the credentials that set it.
+    QStringList forms = m_formsOf ? m_formsOf(userId) : QStringList();
+    if (forms.isEmpty())
+        forms << userId;
+    for (const QString& form : forms)
+        if (Load(form)
+                .value(QStringLiteral("common"))
+                .toObject()
+                .value(QStringLiteral("rejectFeed"))
+                .toInt() == 1)
+            return true;
+    return false;
+}
+
+const QStringList& OseServer::ListOf(const QString& userId) const
+{
+    static const QStringList kNone;
+    const auto it = m_blackLists.constFind(userId);
+    return it == m_blackLists.constEnd() ? kNone : it.value();
+}
+
+bool OseServer::Blocks(const QStringList& receiverForms, const QStringList& senderForms) const
+{
+    // Only the lists' own lock: a feed request that holds the server's lock meanwhile never
+    // holds up the XMPP thread that asks this.
+    std::lock_guard<std::mutex> lock(m_listLock);
+    for (const QString& receiver : receiverForms) {
+        if (receiver.isEmpty())
+            continue;
+        const QStringList& listed = ListOf(receiver);
+        for (const QString& sender : senderForms)
+            if (!sender.isEmpty() && listed.contains(sender, Qt::CaseInsensitive))
+                return true;
+    }
+    return false;
 }
 
 bool OseServer::Handles(const QByteArray& path)
@@ -216,8 +261,8 @@ bool OseServer::Save(const QString& userId, const QJsonObject& state)
 
 QStringList OseServer::BlackList(const QString& userId) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return ToStrings(Load(userId).value(QStringLiteral("blackList")).toArray());
+    std::lock_guard<std::mutex> lock(m_listLock);
+    return ListOf(userId);
 }
 
 QJsonObject OseServer::State(const QString& userId) const
@@ -231,6 +276,10 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
 {
     *status = 400;
     answer->clear();
+    if (body.size() > kMaxRequestBytes) {
+        *status = 413;
+        return;
+    }
     const std::unique_ptr<Node> root = Parse(body);
     if (!root || userId.isEmpty())
         return;
@@ -245,8 +294,10 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
         // through the XMPP server, which asks this server's black lists on its way.
         const QStringList told = m_feeds.TakeDelivered();
         lock.unlock();
+        // The notice comes from the publisher's account, whichever form his credentials took.
+        const QString publisher = m_formsOf ? m_formsOf(userId).value(0, userId) : userId;
         if (!told.isEmpty() && m_feedNotice)
-            m_feedNotice(told, userId);
+            m_feedNotice(told, publisher);
         return;
     }
     if (name == "setConfig" || name == "queryConfig") {
@@ -385,6 +436,12 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
             else if (operation == QLatin1String("3"))
                 names.removeAll(listed);
         }
+        const bool tooLong = std::any_of(requested.cbegin(), requested.cend(),
+                                         [](const QString& n) { return n.size() > kMaxBlackListName; });
+        if (operation == QLatin1String("1") && (tooLong || names.size() > kMaxBlackList)) {
+            *answer = BlackListAnswer("1", tooLong ? "name too long" : "list full", requested, true);
+            return;
+        }
         state.insert(QStringLiteral("blackList"), QJsonArray::fromStringList(names));
         changed = true;
         *answer = BlackListAnswer("0", "ok", requested, true);
@@ -392,10 +449,19 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
         *status = 404;
         return;
     }
-    if (changed && !Save(userId, state)) {
+    if (!changed)
+        return;
+    if (!Save(userId, state)) {
         *status = 500;
         answer->clear();
+        return;
     }
+    const QStringList listed = ToStrings(state.value(QStringLiteral("blackList")).toArray());
+    std::lock_guard<std::mutex> lists(m_listLock);
+    if (listed.isEmpty())
+        m_blackLists.remove(userId);
+    else
+        m_blackLists.insert(userId, listed);
 }
 
 }  // namespace mirelpeers

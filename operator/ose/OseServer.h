@@ -24,8 +24,11 @@
 //
 // Everything is kept for the authenticated user, whatever account a document names (a document
 // that names another account is refused), as one document per user in the operator's database
-// ("ose/user/<id>"), so it survives restarts. A document that cannot be read gets 400; a change the
-// database refused, 500.
+// ("ose/user/<id>"), so it survives restarts. A document that cannot be read gets 400, one past
+// kMaxRequestBytes 413; a change the database refused, 500. A black list holds at most
+// kMaxBlackList names of at most kMaxBlackListName characters (a change past either is refused
+// whole, retCode 1); the lists are held in memory as well, so the check of every message and
+// presence (Blocks) reads no database.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -46,6 +49,15 @@ class OperatorStore;
 class OseServer
 {
 public:
+    static constexpr int kMaxRequestBytes = 256 * 1024;
+    static constexpr int kMaxBlackList = 500;
+    static constexpr int kMaxBlackListName = 128;
+
+    // The forms a credentials' user id of a known account may take, its account name first and
+    // its system id second (empty for an unknown one); set before Open.
+    typedef std::function<QStringList(const QString& userId)> FormsOf;
+    void SetFormsOf(FormsOf forms) { m_formsOf = std::move(forms); }
+
     // The state of every user goes into the database (none: memory); the files of an earlier
     // data folder's `legacyDir` (one per user, and the feeds) are taken over when the database has
     // none of them.
@@ -68,7 +80,12 @@ public:
 
     // What is kept for a user (for tests and the operator's own checks).
     QStringList BlackList(const QString& userId) const;
+    // Whether the receiver, in any of his forms, has the sender in any of his forms on his black
+    // list (an account name in any case). Callable from any thread; reads no database.
+    bool Blocks(const QStringList& receiverForms, const QStringList& senderForms) const;
     QJsonObject State(const QString& userId) const;
+    // The feeds (for tests: not under the server's lock).
+    const OseFeeds& Feeds() const { return m_feeds; }
 
 private:
     static QString NameOf(const QString& userId);
@@ -76,11 +93,16 @@ private:
     bool Save(const QString& userId, const QJsonObject& state);
 
     bool RejectsFeeds(const QString& userId) const;
+    // The black list of a user id, from memory (under m_listLock).
+    const QStringList& ListOf(const QString& userId) const;
 
     OperatorStore* m_store = nullptr;
     QHash<QString, QJsonObject> m_memory;  // the state without a database
     OseFeeds m_feeds;
     FeedNotice m_feedNotice;
+    FormsOf m_formsOf;
+    mutable std::mutex m_listLock;                     // taken after m_lock, never before it
+    mutable QHash<QString, QStringList> m_blackLists;  // by user id, as kept
     mutable std::mutex m_lock;
     int m_nextRule = 1;
 };

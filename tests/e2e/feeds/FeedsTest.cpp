@@ -560,10 +560,15 @@ TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
     e2e::input::Type(text);
     Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
 
+    // The gateway keeps alice's posts as JSON lines of their own.
     QJsonArray posts;
     ASSERT_TRUE(mireltest::WaitFor(
         [&] {
-            posts = binding().value("posts").toArray();
+            posts = QJsonArray();
+            QFile file(op.DataFolder() + "/microblog/alice.posts");
+            if (file.open(QIODevice::ReadOnly))
+                while (!file.atEnd())
+                    posts.append(QJsonDocument::fromJson(file.readLine()).object());
             return posts.size() >= 2;
         },
         60000 * e2e::Slowdown()))

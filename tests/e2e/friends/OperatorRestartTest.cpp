@@ -484,7 +484,7 @@ protected:
         EXPECT_FALSE(InSettingsDocuments(op, "carol"));  // not on the black list
         const QByteArray groups = OperatorDocument(op, "groups");
         EXPECT_TRUE(groups.contains("Hikers") && groups.contains("bob@")) << groups.constData();
-        EXPECT_TRUE(OperatorDocument(op, "ose/feeds").contains("kept broadcast"));
+        EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "ose/feed/%", "kept broadcast"));  // a row per feed
     }
 
     e2e::Screen screen;

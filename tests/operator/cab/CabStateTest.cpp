@@ -121,6 +121,20 @@ TEST(CabServerState, WhatUsersChangedComesBackAfterARestart)
     EXPECT_EQ(cab.FriendProfile("81", "82").value("M").toObject().value("DN").toString(), "Bobby鲍勃");
 }
 
+// Credentials name an account by its account name or its system id: a friendship is found by
+// either, on either side, and an unknown name finds none.
+TEST(CabServerState, AFriendIsFoundByEitherFormOfEachAccount)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    for (const auto& pair : {std::make_pair("alice", "bob"), std::make_pair("81", "bob"),
+                             std::make_pair("alice", "82"), std::make_pair("81", "82")})
+        EXPECT_TRUE(cab.server.HasFriend(pair.first, pair.second)) << pair.first << " " << pair.second;
+    EXPECT_FALSE(cab.server.HasFriend("81", "83"));
+    EXPECT_FALSE(cab.server.HasFriend("83", "alice"));
+    EXPECT_FALSE(cab.server.HasFriend("81", "99"));
+}
+
 TEST(CabServerState, AFriendsProfileChangeMakesTheListChangedForThoseWhoListHim)
 {
     mireltest::TempFolder tmp;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
@@ -157,4 +158,70 @@ TEST(MicroblogGateway, AuthorisationPageBindsOnConsentWithAValidToken)
     EXPECT_TRUE(gateway.BindingOf("alice").bound);
     EXPECT_EQ(gateway.BindingOf("alice").mbaccount, "alice@weibo");
     EXPECT_FALSE(gateway.BindingOf("bob").bound);
+}
+
+// A post is bounded at the door, an account keeps its newest posts only, each post is a line
+// appended to its own file, and the posts inside a binding file of an earlier version move out.
+TEST(MicroblogGateway, PostsAreBoundedAndKeptAsLinesOfTheirOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile old(dir.path() + "/alice.json");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(R"({"bound": true, "mbaccount": "al", "weibouserid": "wb1",
+                      "posts": [{"text": "old one"}, {"text": "old two", "pictureFile": "alice-1.bin"}]})");
+    }
+    MicroblogGateway gateway(&Valid);
+    ASSERT_TRUE(gateway.Open(dir.path()));
+    EXPECT_EQ(gateway.BindingOf("alice").posts.size(), 2);
+    QFile moved(dir.path() + "/alice.json");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(moved.readAll().contains("old one"));
+    const auto post = [&](const QString& text) {
+        return Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "alice", "a-tok",
+                                        Creds("alice", "a-tok") + "<status>" + text.toUtf8() + "</status>")));
+    };
+    EXPECT_EQ(post(QString(MicroblogGateway::kMaxStatusChars, 'x')), "0");
+    EXPECT_EQ(post(QString(MicroblogGateway::kMaxStatusChars + 1, 'x')), "0400");
+    for (int i = 0; i < 2 * MicroblogGateway::kMaxPosts + 10; ++i)
+        ASSERT_EQ(post(QString::number(i)), "0") << i;
+    const QList<MicroblogGateway::Post> kept = gateway.BindingOf("alice").posts;
+    EXPECT_GE(kept.size(), MicroblogGateway::kMaxPosts);
+    EXPECT_LT(kept.size(), 2 * MicroblogGateway::kMaxPosts);
+    EXPECT_EQ(kept.last().text, QString::number(2 * MicroblogGateway::kMaxPosts + 9));
+    EXPECT_NE(kept.first().text, "old one");
+    // A new start sees the same posts.
+    MicroblogGateway again(&Valid);
+    ASSERT_TRUE(again.Open(dir.path()));
+    EXPECT_EQ(again.BindingOf("alice").posts.size(), kept.size());
+    EXPECT_TRUE(again.BindingOf("alice").bound);
+}
+
+// Credentials may name the account by its system id: the binding and posts are still its own.
+TEST(MicroblogGateway, EitherFormOfTheCredentialsActsForTheOneBinding)
+{
+    const auto valid = [](const QString& user, const QString& token) {
+        return (user == "alice" || user == "1001") && token == "a-tok";
+    };
+    MicroblogGateway gateway(valid);
+    gateway.SetAccountOf(
+        [](const QString& id) { return id == "1001" || id == "alice" ? "alice" : QString(); });
+    const QByteArray bind = "<weiboid>SINA_WEIBO</weiboid>" + Creds("1001", "a-tok") +
+                            "<mbaccount>al</mbaccount><mbpassword>pw</mbpassword><mbindstat>1</mbindstat>";
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/BindMBlogAccount", "1001", "a-tok", bind))), "0");
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "alice", "a-tok",
+                                       Creds("alice", "a-tok") + "<status>one</status>"))),
+              "0");
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "1001", "a-tok",
+                                       Creds("1001", "a-tok") + "<status>two</status>"))),
+              "0");
+    const MicroblogGateway::Binding binding = gateway.BindingOf("alice");
+    EXPECT_TRUE(binding.bound);
+    ASSERT_EQ(binding.posts.size(), 2);
+    EXPECT_FALSE(gateway.BindingOf("1001").bound);
+    // The named account must still be the Basic one.
+    EXPECT_EQ(Retn(gateway.Handle(Post("/servlet/ReleaseServlet", "1001", "a-tok",
+                                       Creds("alice", "a-tok") + "<status>x</status>"))),
+              "0401");
 }

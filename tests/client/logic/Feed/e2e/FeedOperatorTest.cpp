@@ -217,13 +217,19 @@ TEST_F(FeedOperatorTest, MicroblogBindingAndPostsReachTheGateway)
     alice.Send(QStringLiteral("mbplats"));
     EXPECT_EQ(alice.Next("mbplats "), QStringLiteral("mbplats SINA_WEIBO:3:0:"))
         << alice.Seen().toStdString();
-    const auto posts = [&] {
-        QFile file(tmp.Path() + "/operator/microblog/alice.json");
-        QStringList texts;
+    // The gateway's posts of alice, one JSON line each.
+    const auto keptPosts = [&] {
+        QFile file(tmp.Path() + "/operator/microblog/alice.posts");
+        QList<QJsonObject> lines;
         if (file.open(QIODevice::ReadOnly))
-            for (const QJsonValue& v :
-                 QJsonDocument::fromJson(file.readAll()).object().value("posts").toArray())
-                texts << v.toObject().value("text").toString();
+            while (!file.atEnd())
+                lines << QJsonDocument::fromJson(file.readLine()).object();
+        return lines;
+    };
+    const auto posts = [&] {
+        QStringList texts;
+        for (const QJsonObject& post : keptPosts())
+            texts << post.value("text").toString();
         return texts;
     };
 
@@ -264,10 +270,8 @@ TEST_F(FeedOperatorTest, MicroblogBindingAndPostsReachTheGateway)
     alice.Send("mbpicture " + source + QStringLiteral(" 日落"));
     EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
     EXPECT_EQ(alice.Next("mbsent "), QStringLiteral("mbsent 1")) << alice.Seen().toStdString();
-    QFile state(tmp.Path() + "/operator/microblog/alice.json");
-    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
-    const QJsonObject last =
-        QJsonDocument::fromJson(state.readAll()).object().value("posts").toArray().last().toObject();
+    ASSERT_FALSE(keptPosts().isEmpty());
+    const QJsonObject last = keptPosts().last();
     EXPECT_EQ(last.value("text").toString(), QStringLiteral("日落"));
     EXPECT_EQ(last.value("pictureName").toString(), QStringLiteral("sunset.jpg"));
     QFile kept(tmp.Path() + "/operator/microblog/" + last.value("pictureFile").toString());
