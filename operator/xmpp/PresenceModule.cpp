@@ -182,6 +182,27 @@ bool PresenceModule::SeesNow(XmppServerContext& server, const QString& watcher, 
            !server.Blocks(account, watcher);
 }
 
+namespace {
+
+// A call, or a file offer with its stream: what anyone may ask of an online account that has not
+// blocked him (a stranger's call rings as a friend's does). Whatever else a full address is asked
+// goes only where its owner's presence goes.
+bool IsCallOrOffer(const XmlNode& iq)
+{
+    static const char* const kActions[] = {"rcs:imp:voip", "http://jabber.org/protocol/si",
+                                           "http://jabber.org/protocol/bytestreams"};
+    for (const auto& child : iq.children) {
+        if (child->IsText())
+            continue;
+        const QString ns = child->OwnNamespace();
+        return std::any_of(std::begin(kActions), std::end(kActions),
+                           [&](const char* action) { return ns == QLatin1String(action); });
+    }
+    return false;
+}
+
+}  // namespace
+
 bool PresenceModule::RouteRequest(XmppServerContext& server, XmppLink* link, const XmlNode& iq)
 {
     const QString type = iq.Attr(QStringLiteral("type"));
@@ -190,7 +211,7 @@ bool PresenceModule::RouteRequest(XmppServerContext& server, XmppLink* link, con
     if ((type != QLatin1String("get") && type != QLatin1String("set")) || !to.contains(QLatin1Char('/')) ||
         target == link->Account() || !server.HasAccount(target))
         return false;
-    if (SeesNow(server, link->Account(), target))
+    if (SeesNow(server, link->Account(), target) || (IsCallOrOffer(iq) && server.IsOnline(target)))
         return false;  // the server passes it on
     // Whoever does not get the addressee's presence now hears what he would of an absent account.
     link->Send(ErrorReply(iq, server.Domain(), "503", "cancel", "service-unavailable"));

@@ -133,6 +133,39 @@ TEST_F(RequestReach, AFullAddressRequestGoesOnlyWhereThePresenceGoesAndTheRestHe
     EXPECT_FALSE(Settle(*alice, "a4").contains("id=\"b3\""));
 }
 
+// A call or a file offer is what anyone may ask of an online account that has not blocked him: a
+// stranger's reaches her, a blocked friend's does not; other requests of the stranger's still hear
+// of an absent account.
+TEST_F(RequestReach, AStrangersCallAndFileOfferReachHerWhileSheIsOnlineAndABlockedOnesNever)
+{
+    Start();
+    auto alice = LogIn(server.Port(), "alice");
+    Settle(*alice, "a0");
+    auto carol = LogIn(server.Port(), "carol");
+    auto dave = LogIn(server.Port(), "dave");
+    const auto request = [](const QByteArray& id, const QByteArray& child) {
+        return "<iq type='set' id='" + id + "' to='alice@mirel.test/pc'>" + child + "</iq>";
+    };
+    const QByteArray call = "<voip xmlns='rcs:imp:voip' type='invite'/>";
+    const QByteArray offer =
+        "<si xmlns='http://jabber.org/protocol/si' id='s1' "
+        "profile='http://jabber.org/protocol/si/profile/file-transfer'/>";
+    const QByteArray stream = "<query xmlns='http://jabber.org/protocol/bytestreams' sid='s1'/>";
+    carol->Send(request("c-call", call));
+    carol->Send(request("c-offer", offer));
+    carol->Send(request("c-stream", stream));
+    carol->Send(Version("c-version", "alice@mirel.test/pc"));
+    dave->Send(request("d-call", call));
+    const QByteArray carolGot = Settle(*carol, "c0");
+    EXPECT_TRUE(StanzaWithId(carolGot, "c-version").contains("service-unavailable")) << carolGot.constData();
+    EXPECT_TRUE(StanzaWithId(Settle(*dave, "d0"), "d-call").contains("service-unavailable"));
+    const QByteArray aliceGot = Settle(*alice, "a1");
+    for (const char* id : {"c-call", "c-offer", "c-stream"})
+        EXPECT_TRUE(aliceGot.contains(QByteArray("id=\"") + id + "\"")) << id << aliceGot.constData();
+    for (const char* id : {"c-version", "d-call"})
+        EXPECT_FALSE(aliceGot.contains(QByteArray("id=\"") + id + "\"")) << id << aliceGot.constData();
+}
+
 TEST_F(RequestReach, OneAccountsUnansweredRequestsLeaveEveryoneElsesAnswersTheirAddress)
 {
     Start();

@@ -428,16 +428,18 @@ TEST_F(GroupListWidgetTest, InvitationsAndNewMembersNameFriendsAsTheFriendListDo
     befriend("eve", QString(), QString());
     befriend("fay", "Fay", "Aunt Fay");
     const CGroupDetail group = CGroup(QStringLiteral("g1")).GetDetail();
+    const auto isolated = [](const char* text) { return IsolatePeerText(QString::fromLatin1(text)); };
     const struct
     {
         const char* id;
         const char* nick;
-        const char* shown;  // the person's part of the tip
+        QString shown;  // the person's part of the tip
     } invitations[] = {
-        {"bob", "Bob", "Bob(Bobby,bob)</a>"},        // listed under another nickname
-        {"dan", "Dan", "Dan(dan)</a>"},              // the same nickname
-        {"eve", "Eve", "Eve(eve)</a>"},              // no nickname in the list
-        {"zed", "", "font-weight:600;\">zed(zed)"},  // a stranger without a nick
+        {"bob", "Bob",
+         isolated("Bob") + "(" + isolated("Bobby") + ",bob)</a>"},       // listed under another nickname
+        {"dan", "Dan", isolated("Dan") + "(dan)</a>"},                   // the same nickname
+        {"eve", "Eve", isolated("Eve") + "(eve)</a>"},                   // no nickname in the list
+        {"zed", "", "font-weight:600;\">" + isolated("zed") + "(zed)"},  // a stranger without a nick
     };
     for (const auto& c : invitations) {
         CGroupMemberDetail inviter;
@@ -446,19 +448,19 @@ TEST_F(GroupListWidgetTest, InvitationsAndNewMembersNameFriendsAsTheFriendListDo
         tips.clear();
         tab->onReceiveFGroupAdmInviteEnterFGroup(group, inviter, QString());
         ASSERT_EQ(tips.size(), 1) << c.id;
-        EXPECT_TRUE(tips[0].contains(QString::fromLatin1(c.shown))) << tips[0].toStdString();
+        EXPECT_TRUE(tips[0].contains(c.shown)) << tips[0].toStdString();
         EXPECT_TRUE(tips[0].contains(T8("邀请您加入群"))) << tips[0].toStdString();
     }
     const struct
     {
         const char* id;
         const char* nick;
-        const char* shown;
+        QString shown;
     } joins[] = {
-        {"bob", "", "Bobby(bob)</a>"},               // no nick of his own: the nickname
-        {"fay", "", "Aunt Fay(fay)</a>"},            // the memo before the nickname
-        {"dan", "Danny", "Danny(dan)</a>"},          // his own nick in the group
-        {"zed", "", "font-weight:600;\">zed(zed)"},  // a stranger
+        {"bob", "", isolated("Bobby") + "(bob)</a>"},                    // no nick of his own: the nickname
+        {"fay", "", isolated("Aunt Fay") + "(fay)</a>"},                 // the memo before the nickname
+        {"dan", "Danny", isolated("Danny") + "(dan)</a>"},               // his own nick in the group
+        {"zed", "", "font-weight:600;\">" + isolated("zed") + "(zed)"},  // a stranger
     };
     for (const auto& c : joins) {
         CGroupMemberDetail member;
@@ -467,7 +469,7 @@ TEST_F(GroupListWidgetTest, InvitationsAndNewMembersNameFriendsAsTheFriendListDo
         tips.clear();
         tab->onFGroupAdmReceiveAcceptEnterFGroup(group, member, QStringLiteral("invite"));
         ASSERT_EQ(tips.size(), 1) << c.id;
-        EXPECT_TRUE(tips[0].contains(QString::fromLatin1(c.shown))) << tips[0].toStdString();
+        EXPECT_TRUE(tips[0].contains(c.shown)) << tips[0].toStdString();
     }
 }
 

@@ -109,8 +109,14 @@ TEST_F(GroupManagerOperatorTest, ListMembersPresenceRestartAndDissolution)
         alice.Send(QStringLiteral("presence gone"));
         return alice.Next(QStringLiteral("mgr-presence gone"));
     };
-    const QString online = presence();
-    EXPECT_TRUE(online.contains(QStringLiteral("bob=")) && !online.contains(QStringLiteral("bob=8")))
+    // He shows online once his first presence is in (the group tells no more than his presence).
+    QString online;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            online = presence();
+            return online.contains(QStringLiteral("bob=")) && !online.contains(QStringLiteral("bob=8"));
+        },
+        15000))
         << online.toStdString();
     ASSERT_EQ(bob.Command("keepmsg gone"), QStringLiteral("ret 1"));
     bob.Stop();
