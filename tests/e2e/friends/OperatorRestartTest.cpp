@@ -482,8 +482,9 @@ protected:
         EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "cab/list/alice/%", QByteArray("\"") + kCarol + "\""))
             << QJsonDocument(kept).toJson().constData();
         EXPECT_FALSE(InSettingsDocuments(op, "carol"));  // not on the black list
-        const QByteArray groups = OperatorDocument(op, "groups");
-        EXPECT_TRUE(groups.contains("Hikers") && groups.contains("bob@")) << groups.constData();
+        // Each group is a row of its own.
+        EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "groups/%", "Hikers"));
+        EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "groups/%", "bob@"));
         EXPECT_TRUE(e2e::OperatorDocumentsHold(op, "ose/feed/%", "kept broadcast"));  // a row per feed
     }
 
