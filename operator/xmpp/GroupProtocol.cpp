@@ -341,17 +341,27 @@ void GroupProtocol::Seed()
     Keep(made, !made.isEmpty());
 }
 
-bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
-                              const QString& nick)
+GroupProtocol::Group* GroupProtocol::NewcomersGroup(XmppServerContext& server, const QString& groupId,
+                                                    const QString& account, QString* who)
 {
     if (m_domain.isEmpty()) {
         m_domain = "group." + server.Domain().toLower();
         Seed();
     }
-    const QString who = AccountJid(account, m_domain);
+    *who = AccountJid(account, m_domain);
     const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
     if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
-        it->members.contains(who))
+        it->members.contains(*who))
+        return nullptr;
+    return &*it;
+}
+
+bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
+                              const QString& nick)
+{
+    QString who;
+    Group* const it = NewcomersGroup(server, groupId, account, &who);
+    if (!it)
         return false;
     m_server = &server;
     Join(*it, who, QStringLiteral("member"), nick.left(kMaxShort));
@@ -363,14 +373,9 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
 bool GroupProtocol::AddApplicant(XmppServerContext& server, const QString& groupId, const QString& account,
                                  const QString& nick, const QString& reason)
 {
-    if (m_domain.isEmpty()) {
-        m_domain = "group." + server.Domain().toLower();
-        Seed();
-    }
-    const QString who = AccountJid(account, m_domain);
-    const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
-    if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
-        it->members.contains(who))
+    QString who;
+    Group* const it = NewcomersGroup(server, groupId, account, &who);
+    if (!it)
         return false;
     it->applicants.insert(who);
     m_server = &server;

@@ -145,6 +145,10 @@ private:
     void Message(Request& r);
 
     Group* Find(Request& r, bool mustBeMember, bool mustManage);
+    // The group `groupId` names for an account that is not yet its member (its JID in *who), or
+    // null when there is no such group or the account is no newcomer to it.
+    Group* NewcomersGroup(XmppServerContext& server, const QString& groupId, const QString& account,
+                          QString* who);
     // Answers the request with a scripted error when one is set for its kind and group (true).
     bool ScriptedError(Request& r, const char* request);
     void Reply(Request& r, const QByteArray& raw);

@@ -242,7 +242,7 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
                                 BlockWith(html, "signed carol")};
             noticed.clear();
             for (auto it = receivedName.globalMatch(html); it.hasNext();)
-                noticed << it.next().captured(1);
+                noticed << it.next().captured(1).remove(QRegularExpression(U("[\u2066-\u2069\u200e]")));
             return shown[0].contains(U("已阅读")) &&
                    shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed") &&
                    !shown.contains(QString()) && noticed.size() == 3;
@@ -267,7 +267,8 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed")) << shown[3].toStdString();
     EXPECT_EQ(elsewhere.Connections(), 0);
     EXPECT_FALSE(shown[4].isEmpty()) << copy.first.toStdString();
-    // The received file's notice shows its name plain: nothing of it turns the text around it.
+    // The received file's notice shows its name plain, in an isolate of its own (taken off above):
+    // nothing of it turns the text around it.
     EXPECT_TRUE(noticed.contains("xevil .txt")) << noticed.join('|').toStdString();
 
     // carol's window: her message is still only sent, and bob's words are not hers.

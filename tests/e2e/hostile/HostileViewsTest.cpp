@@ -372,8 +372,9 @@ qint64 StoreBytes(const Person& who)
 }
 
 // bob, a member of her group, gives himself a group nick of a million letters and then says 200
-// words in the group: her group window keeps answering, her store keeps his nick cut to 256
-// letters once (not a megabyte in every message row), and her memory stays bounded.
+// words in the group: the operator refuses the nick, her group window keeps answering, her store
+// keeps no nick past 256 letters (not a megabyte in every message row), and her memory stays
+// bounded.
 TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindowAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
@@ -396,8 +397,11 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     const QString nick(1 << 20, QLatin1Char('n'));
     bob.Send("<presence to=\"hikers@group.mirel.test\" id=\"nick-1\"><groupnick>" + nick.toUtf8() +
              "</groupnick></presence>");
+    // The operator refuses a nick past its bound; her program would cut one it passed to 256.
+    const QByteArray refused = bob.WaitStanza("id=\"nick-1\"", 20000 * e2e::Slowdown());
+    EXPECT_TRUE(refused.contains("not-acceptable")) << refused.left(300).constData();
     const char kNick[] = "select max(length(memberNick)) from GroupMember where memberUserID like 'bob%'";
-    AnswersWhile("the long group nick", 2000, [&] { return LargestOf(*alice, kNick) == 256; });
+    AnswersWhile("the long group nick", 2000);
     QByteArray words;
     for (int i = 1; i <= 200; ++i)
         words += say("word" + QString::number(i));
@@ -406,7 +410,7 @@ TEST_F(HostileViews, AGroupNickOfAMillionLettersIsCutAndHisMessagesLeaveTheWindo
     AnswersWhile("200 words under the long nick", 5000, [&] { return LargestOf(*alice, kRows) >= 201; });
     EXPECT_TRUE(e2e::Shows(*alice, chat, "word200"));
 
-    EXPECT_EQ(LargestOf(*alice, kNick), 256);
+    EXPECT_LE(LargestOf(*alice, kNick), 256);
     EXPECT_LE(LargestOf(*alice, "select max(length(memberName)) from GroupMessage"), 256);
     for (const Node& n : alice->Tree())
         EXPECT_FALSE(n.name.contains(QString(257, QLatin1Char('n'))))
