@@ -46,6 +46,20 @@ QString CMessageMgr::SentBodyFromStored(QString stored)
     return stored;
 }
 
+void CMessageMgr::NoteReceivedThisRun(const QString& peer, const QString& msgId)
+{
+    auto it = m_receivedThisRun.find(peer);
+    if (it == m_receivedThisRun.end())
+        it = m_receivedThisRun.insert(peer, RecentMessageKeys(kReceivedKeptPerPeer));
+    it->Note(msgId);
+}
+
+bool CMessageMgr::ReceivedThisRun(const QString& peer, const QString& msgId) const
+{
+    const auto it = m_receivedThisRun.constFind(peer);
+    return it != m_receivedThisRun.constEnd() && it->Contains(msgId);
+}
+
 QList<CMessage> CMessageMgr::TakeStoredUnreadMessages(const QString& peerUserId)
 {
     QList<MessageSessionRow> sessions;
@@ -64,7 +78,7 @@ QList<CMessage> CMessageMgr::TakeStoredUnreadMessages(const QString& peerUserId)
             break;
         if (row.msgSendOrRecv != 2)
             continue;
-        if (m_receivedThisRun.contains(row.msgID)) {
+        if (ReceivedThisRun(peerUserId, row.msgID)) {
             --unread;
             continue;
         }

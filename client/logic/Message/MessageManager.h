@@ -14,6 +14,7 @@
 #include "client/logic/Message/RecentMessageKeys.h"
 #include "client/logic/Message/TransferRecords.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QMultiMap>
@@ -59,6 +60,8 @@ public:
     // The program uses GetInstance; a test makes managers of its own.
     CMessageMgr();
     ~CMessageMgr() override;
+
+    static constexpr int kReceivedKeptPerPeer = 1024;
 
     MessageQueue* GetMessageQueue() const { return m_messageQueue; }
 
@@ -228,9 +231,13 @@ private:
 
     QString m_strOwner;
     QString m_strMyID;
-    // The ids of the one-to-one messages received by this process: they reach the windows as
-    // they come, so they are never handed over again as unread stored messages.
-    QSet<QString> m_receivedThisRun;
+    // The ids of the messages received by this process, by peer: they reach the windows as they
+    // come, so they are never handed over again as unread stored messages. The newest
+    // kReceivedKeptPerPeer of each peer are kept (far more than a window holds back for a closed
+    // chat, PendingEvents::kMaxHeldMessages); an older one is handed over from the store.
+    QHash<QString, RecentMessageKeys> m_receivedThisRun;
+    void NoteReceivedThisRun(const QString& peer, const QString& msgId);
+    bool ReceivedThisRun(const QString& peer, const QString& msgId) const;
     // Sender and id of the messages received lately, stored or not yet (see RecentMessageKeys).
     RecentMessageKeys m_recentReceived;
     MessageQueue* m_messageQueue = nullptr;

@@ -273,9 +273,9 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         RCS_LOG(2, "CMessageMgr::CallBack_RecieveImMessage", "message %s is stored already",
                 message.m_strSeqID.toUtf8().constData());
         if (!received.m_strDelayStamp.isEmpty() && !message.IsMediaMessage() &&
-            !m_receivedThisRun.contains(storedId) && !CountedUnread(peer)) {
+            !ReceivedThisRun(peer, storedId) && !CountedUnread(peer)) {
             message.m_strMsgID = storedId;
-            m_receivedThisRun.insert(storedId);
+            NoteReceivedThisRun(peer, storedId);
             message.m_strTime = LocalReceiveTime(message.m_strTime);
             emit Signal_RecvMessage(message);
         }
@@ -430,7 +430,7 @@ int CMessageMgr::RecvMessage(const CMessage& received)
 {
     CMessage message = received;
     message.m_strMsgID = CreateUuidString();
-    m_receivedThisRun.insert(message.m_strMsgID);
+    NoteReceivedThisRun(message.m_strPeerUserID, message.m_strMsgID);
     message.m_strTime = LocalReceiveTime(message.m_strTime);
     CMultiMediaInfo& media = message.m_multiMediaInfo;
     if (media.m_eType != MultiMedia_None) {

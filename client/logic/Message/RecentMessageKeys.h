@@ -15,6 +15,7 @@ public:
 
     // Notes the key; false when it was noted already (the message is a copy).
     bool Note(const QString& key);
+    bool Contains(const QString& key) const { return m_keys.contains(key); }
 
 private:
     int m_capacity;

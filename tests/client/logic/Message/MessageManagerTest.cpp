@@ -736,6 +736,24 @@ TEST_F(MessageManagerTest, UnreadMessagesOfAnEarlierRunAreHandedOverOnce)
     EXPECT_EQ(sessions.last().unreadmsg, 0);
 }
 
+// What the run remembers of the messages it received is bounded per peer: of a long unread
+// stream, the newest kReceivedKeptPerPeer reached the window as they came and stay out of the
+// hand-over; the one before them, which the window holds back no more, is handed over once.
+TEST_F(MessageManagerTest, TheRunRemembersTheNewestReceivedMessagesOfAPeerUpToItsBound)
+{
+    const int kept = CMessageMgr::kReceivedKeptPerPeer;
+    for (int n = 0; n <= kept; ++n)
+        Deliver(MESSAGE_EVENT_RECV_MESSAGE,
+                "<im><message id=\"s-" + std::to_string(n) + "\" from=\"" + std::string(kPeer) +
+                    "@mirel.test/pc\" type=\"chat\"><body>text " + std::to_string(n) +
+                    "</body></message><report></report></im>");
+    ASSERT_EQ(received.size(), static_cast<size_t>(kept + 1));
+    DBMessage::DB_MSG_SetMsgSessionUnread(kPeer, kept + 1);
+    const QList<CMessage> unread = manager->TakeStoredUnreadMessages(kPeer);
+    ASSERT_EQ(unread.size(), 1);
+    EXPECT_EQ(unread[0].m_strBody, QStringLiteral("text 0"));
+}
+
 TEST_F(MessageManagerTest, InvisibleHoldsReceiptsUntilThePeerIsReleased)
 {
     services.status = 6;
