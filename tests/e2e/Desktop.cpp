@@ -603,6 +603,9 @@ bool Person::LogIn(bool failureEnds)
                 if (isNews(n))
                     news = n;
         if (!news.role.isEmpty() && !m_keepNews) {
+            // Raised first: a window that opened beside the panel at the same time (a friend's
+            // request waiting for this login) may lie over its close button and take the click.
+            Raise(news);
             for (const Node& n : Tree()) {
                 if (n.windowIndex == news.windowIndex && n.role == "push button" &&
                     n.description == QString::fromUtf8("关闭")) {
