@@ -124,12 +124,13 @@ void Insert110(MsgListWidget& view, Lookup how)
         QWebElement target =
             Find(view, how, i == 0 ? QStringLiteral("msg_root") : QStringLiteral("msg_root_0"));
         if (i == 0) {
+            // The sender's name stands in an isolate of its own, as the view writes it.
             target.appendInside(
                 QStringLiteral("<div id=\"msg_root_0\" style=\"margin:0px 0px 5px 0px;overflow:"
                                "auto;height:auto;width:100%\"><div id=\"title\" style=\"margin:0px "
-                               "0px 5px 0px;color:#a76d11;font-size:9pt;font-style:normal\">Ann "
-                               "10:00</div>") +
-                html + QStringLiteral("</div>"));
+                               "0px 5px 0px;color:#a76d11;font-size:9pt;font-style:normal\">") +
+                IsolatePeerText(QStringLiteral("Ann")) + QStringLiteral(" 10:00</div>") + html +
+                QStringLiteral("</div>"));
         } else {
             target.appendInside(html);
         }
