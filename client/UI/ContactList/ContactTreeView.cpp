@@ -6,6 +6,7 @@
 #include "client/logic/Friend/CFriendMgr.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtCore/QtMath>
 #include <QtGui/QCursor>
@@ -54,6 +55,25 @@ const QPixmap& ShortMessageIcon(bool enabled)
     static const QPixmap off = QPixmap(QStringLiteral(":/MainWindow/Skins_1/Icon/sendMessageUnable.png"))
                                    .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return enabled ? on : off;
+}
+
+// The icon of one of the rows' small pictures (the arrows and the status badges, a handful of
+// resource files), made once per file. An icon made afresh for every paint leaves its scaled
+// (and, for a selected or offline row, recoloured) picture in Qt's pixmap cache under a key of
+// its own each time, so every presence or message that repaints a row added an entry that is
+// never looked up again: megabytes within hours of steady traffic. The same icon finds its
+// entry instead. The names come from the model, so the table is kept small whatever it names.
+QIcon RowIcon(const QString& path)
+{
+    constexpr int kMostIcons = 64;
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(path);
+    if (it == icons.constEnd()) {
+        if (icons.size() >= kMostIcons)
+            icons.clear();
+        it = icons.insert(path, QIcon(path));
+    }
+    return it.value();
 }
 
 QRect AvatarRect(const QRect& decoration, int shake)
@@ -208,8 +228,8 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (group) {
         const auto* tree = qobject_cast<const QTreeView*>(widget);
         const bool open = tree && tree->isExpanded(index);
-        const QIcon arrow(open ? QStringLiteral(":/QTreeView/Skins_1/Icon/ArrowDown_2.png")
-                               : QStringLiteral(":/QTreeView/Skins_1/Icon/ArrowRight_2.png"));
+        const QIcon arrow = RowIcon(open ? QStringLiteral(":/QTreeView/Skins_1/Icon/ArrowDown_2.png")
+                                         : QStringLiteral(":/QTreeView/Skins_1/Icon/ArrowRight_2.png"));
         arrow.paint(painter, QRect(iconRect.left() + 8, iconRect.top() - 6, 12, 12));
     } else {
         const QString code = index.data(kRoleStatus).toString();
@@ -228,7 +248,7 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
         if (!badge.isEmpty()) {
             const QRect badgeRect = avatar.adjusted(avatar.width() - mStatusIconSize.width() - 6,
                                                     avatar.height() - mStatusIconSize.height() - 6, 2, 2);
-            QIcon(badge).paint(painter, badgeRect, opt.decorationAlignment, mode, state);
+            RowIcon(badge).paint(painter, badgeRect, opt.decorationAlignment, mode, state);
         }
     }
 

@@ -6,11 +6,14 @@
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 using namespace RCS;
 
@@ -208,6 +211,32 @@ TEST_F(ContactTree, OfflineAvatarsPaintDisabledEvenWhenSelected)
         friendRow->setData(QString::fromLatin1(code), kRoleStatus);
         EXPECT_EQ(redPixels(), 0) << code;
     }
+}
+
+// Every presence or message repaints the rows; a repaint must not leave anything behind (the
+// status badge and the arrows once made an icon, and with it an entry of Qt's pixmap cache, per
+// paint).
+TEST_F(ContactTree, RepaintingTheRowsKeepsNoMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString badge = dir.filePath(QStringLiteral("badge.png"));
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(badge));
+    friendRow->setData(badge, kRoleStatusIcon);
+    friendRow->setData(QStringLiteral("7"), kRoleStatus);
+    view->setCurrentIndex(friendRow->index());  // a selected row draws its badge in another mode
+    const auto repaint = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            view->viewport()->grab();
+    };
+    repaint(20);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    repaint(500);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LT(static_cast<double>(after) - static_cast<double>(before), 100 * 1024.0)
+        << "before " << before << " bytes in use, after " << after;
 }
 
 }  // namespace
