@@ -1,5 +1,6 @@
 #include "client/UI/Chat/KovChatDlg.h"
 
+#include "client/UI/Base/GreyPicture.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Chat/ChatWindowServices.h"
@@ -14,7 +15,6 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
-#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegion>
 #include <QtGui/QTextDocument>
@@ -53,7 +53,7 @@ QPixmap HeadPixmap(const QString& path, bool grey)
     // Scaled first: an icon's disabled mode never enlarges a smaller picture.
     picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (grey)
-        return QIcon(picture).pixmap(size, QIcon::Disabled, QIcon::Off);
+        return KOVXU::GreyPicture(picture);
     return picture;
 }
 

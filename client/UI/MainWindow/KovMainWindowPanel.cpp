@@ -10,6 +10,7 @@
 #include "client/UI/MainWindow/KovMainWindow.h"
 
 #include "client/UI/Base/BDialog.h"
+#include "client/UI/Base/GreyPicture.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
@@ -309,7 +310,7 @@ void KovMainWindow::setTitleHead(const QString& path, bool greyed)
     if (head.isNull())
         head.load(GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png"));
     if (greyed && !head.isNull())
-        head = QIcon(head).pixmap(QSize(40, 40), QIcon::Disabled, QIcon::Off);
+        head = KOVXU::GreyPicture(head.scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     labelTitleHead->clear();
     if (!head.isNull())
         labelTitleHead->setPixmap(head.scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

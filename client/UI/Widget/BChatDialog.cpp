@@ -1,5 +1,6 @@
 #include "client/UI/Widget/BChatDialog.h"
 
+#include "client/UI/Base/GreyPicture.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/core/KovPictureFunctions.h"
 
@@ -109,8 +110,8 @@ void BChatDialog::setHeadIcon(const QString& path, int grey, int mobile)
     }
     const QSize size(40, 40);
     if (grey == 1) {
-        const QPixmap disabled = QIcon(head).pixmap(size, QIcon::Disabled, QIcon::Off);
-        ui.headPicLabel->setPixmap(disabled.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        ui.headPicLabel->setPixmap(
+            KOVXU::GreyPicture(head.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         return;
     }
     QPixmap shown = head.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
