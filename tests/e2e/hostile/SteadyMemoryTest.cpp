@@ -1,7 +1,8 @@
 // alice in a real Mirel program with the chat window of her friend bob open, and bob a hand-made
 // client that keeps up steady traffic: texts to her, words in their group and changes of his
-// presence, as a busy day brings them but faster, 25 a second. After a warm-up, her program's
-// resident memory grows by less than 5 MB for an hour's worth of that traffic.
+// presence (busy, online, away and back), as a busy day brings them but faster, 25 a second.
+// After a warm-up, her program's resident memory grows by less than 5 MB for an hour's worth of
+// that traffic.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -55,8 +56,12 @@ protected:
     QByteArray Traffic(int n) const
     {
         const QByteArray number = QByteArray::number(n);
-        if (n % 10 == 9)
-            return "<presence><show>" + QByteArray(n % 20 == 9 ? "busy" : "online") + "</show></presence>";
+        if (n % 10 == 9) {
+            // Busy, online, away (his head greys in her title and window), online again.
+            if (n % 40 == 29)
+                return "<presence type=\"unavailable\"/>";
+            return "<presence><show>" + QByteArray(n % 40 == 9 ? "busy" : "online") + "</show></presence>";
+        }
         if (n % 10 == 4)
             return "<message type=\"im-gp-public\" to=\"hikers@group.mirel.test\" id=\"g-" + number +
                    "\"><body>group word " + number + "</body></message>";
