@@ -110,6 +110,8 @@ void Insert110(MsgListWidget& view, Lookup how)
         const QString text = QStringLiteral("message %1 with some words in it").arg(i);
         if (how == Lookup::View) {
             view.appendMsgContent(false, QStringLiteral("10:00"), text, QStringLiteral("Ann"), 0, id, true);
+            // Each one on its own, as a message that comes alone goes in.
+            view.flushInserts();
             continue;
         }
         const QString html = view.messageBlockHtml(false, text, id, true);

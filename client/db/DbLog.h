@@ -9,12 +9,35 @@
 #define DB_LOG(level, function, ...) RCS_LOG((level), (function), __VA_ARGS__)
 #include <optional>
 
-// A function trace that costs nothing while the function log is off.
+// While one lives on a thread, the database core's function traces on that thread are left out:
+// a caller that stores row after row (every message of a flood that comes in) keeps its own log
+// lines without two trace lines, each a write of the log file, per call of the store.
+class DbQuietTraces
+{
+public:
+    DbQuietTraces() { ++Depth(); }
+    ~DbQuietTraces() { --Depth(); }
+    DbQuietTraces(const DbQuietTraces&) = delete;
+    DbQuietTraces& operator=(const DbQuietTraces&) = delete;
+
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth()
+    {
+        thread_local int depth = 0;
+        return depth;
+    }
+};
+
+// A function trace that costs nothing while the function log is off (or DbQuietTraces holds).
 class DbTrace
 {
 public:
     DbTrace(const char* function, const char* file, int line)
     {
+        if (DbQuietTraces::Active())
+            return;
         LogOne** slot = ::Rcs::FuncLogSlot();
         if (slot && *slot)
             m_trace.emplace(slot, function, file, line);

@@ -86,6 +86,7 @@ void KovChatDlg::runAudioScript(const QString& function, const QString& anchor)
         msgHistoryTab->webFrame()->evaluateJavaScript(script);
         return;
     }
+    msgWidget->msgListWidget->flushInserts();  // the voice's row may still wait for the page
     msgWidget->msgListWidget->webView->page()->mainFrame()->evaluateJavaScript(script);
 }
 

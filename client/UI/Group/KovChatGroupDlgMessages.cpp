@@ -320,10 +320,12 @@ bool KovChatGroupDlg::storedMessageOfLink(const QString& data, QString& messageI
 void KovChatGroupDlg::runAudioScript(const QString& function, const QString& anchor)
 {
     const QString script = function + QStringLiteral("('") + ScriptArgument(anchor) + QStringLiteral("')");
-    if (anchor.contains(QLatin1String("audioHistory")))
+    if (anchor.contains(QLatin1String("audioHistory"))) {
         historyMsgListWidget->webFrame()->evaluateJavaScript(script);
-    else
-        xLeftChatWidget->msgListWidget->webView->page()->mainFrame()->evaluateJavaScript(script);
+        return;
+    }
+    xLeftChatWidget->msgListWidget->flushInserts();  // the voice's row may still wait for the page
+    xLeftChatWidget->msgListWidget->webView->page()->mainFrame()->evaluateJavaScript(script);
 }
 
 void KovChatGroupDlg::stopAudioAnimation(const QString& anchor)

@@ -8,6 +8,7 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
+#include "client/db/DbLog.h"
 #include "client/logic/Message/GroupMessageDocument.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
@@ -428,6 +429,8 @@ bool CMessageMgr::CountedUnread(const QString& peerUserId)
 
 int CMessageMgr::RecvMessage(const CMessage& received)
 {
+    // One log line per received message, not the store's traces of each of its calls.
+    const DbQuietTraces quiet;
     CMessage message = received;
     message.m_strMsgID = CreateUuidString();
     NoteReceivedThisRun(message.m_strPeerUserID, message.m_strMsgID);

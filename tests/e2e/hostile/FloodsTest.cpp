@@ -1,10 +1,12 @@
 // alice in a real Mirel program with the chat window of her friend bob open, and bob a hand-made
 // client that writes floods in one write: a thousand group invitations (to twenty groups of his,
 // fifty times each), ten thousand receipts and read reports for ids she never sent, twenty thousand
-// typing states. Her windows answer the screen reader within a second of a quiet read all the
-// while; the invitations show one box at a time, one per group and at most ten of his; the states
-// show nothing; a receipt of hers and his next message still arrive.
+// typing states, two thousand chat messages among ten thousand such receipts. Her windows answer the screen
+// reader within a second of a quiet read all the while; the invitations show one box at a time, one per group
+// and at most ten of his; the states show nothing; his messages are all stored and shown; a receipt of hers
+// and his next message still arrive.
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/groups/GroupSteps.h"
 #include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -209,4 +211,44 @@ TEST_F(HostileFloods, TwentyThousandChatStatesInOneWriteShowNothingAndLeaveHerWi
     // The view holds his two messages and nothing between them: "hi alice", then "after the states".
     const QString between = copy.first.section("hi alice", 1).section("after the states", 0, 0);
     EXPECT_LT(between.trimmed().size(), 40) << between.toStdString();
+}
+
+// 2,000 chat messages with bodies among 10,000 receipts and read reports for ids she never sent, in
+// one write, while his chat is open: her windows answer, all 2,000 are stored and the last of them
+// shows, his next message shows, and the read report of a message she sends after them shows it
+// read. (Without ids, the operator does not hold the messages back for her acknowledgements: a
+// thousand unacknowledged ones are its cap for her.)
+TEST_F(HostileFloods, TwoThousandMessagesAndTenThousandReceiptsInOneWriteLeaveHerWindowAnswering)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithHisChatOpen());
+    constexpr int kMessages = 2000;
+    QByteArray flood;
+    for (int i = 0; i < kMessages; ++i) {
+        flood += "<message type=\"chat\" to=\"alice@mirel.test\"><body>flood-" + QByteArray::number(i) +
+                 "-end</body></message>";
+        for (int r = 0; r < 5; ++r)
+            flood += Receipt(r % 2 ? "read" : "received", i * 5 + r);
+    }
+    peer->Send(flood);
+    peer->Send(Text("m-after", "after the flood"));
+    SlowestWhile("2,000 messages and 10,000 receipts", 8000,
+                 [&] { return e2e::StoredMessages(*alice, "after the flood") > 0; });
+    const auto copy = e2e::WaitCopy(
+        *alice, chat, [](const QString& text, const QString&) { return text.contains("after the flood"); });
+    ASSERT_TRUE(copy.first.contains("after the flood")) << copy.first.right(2000).toStdString();
+    // The last ones shown in their order, his next message after them.
+    EXPECT_LT(copy.first.indexOf("flood-1998-end"), copy.first.indexOf("flood-1999-end"));
+    EXPECT_LT(copy.first.indexOf("flood-1999-end"), copy.first.indexOf("after the flood"));
+    EXPECT_GE(copy.first.indexOf("flood-1998-end"), 0) << copy.first.right(2000).toStdString();
+    // Every one of them stored, once.
+    EXPECT_EQ(e2e::StoredMessages(*alice, "-end"), kMessages);
+    for (const char* one : {"flood-0-end", "flood-999-end", "flood-1999-end"})
+        EXPECT_EQ(e2e::StoredMessages(*alice, one), 1) << one;
+    // What she sends now is still reported read.
+    e2e::SendText(*alice, chat, "hello bob");
+    const QByteArray hello = peer->WaitStanza("hello bob", 15000 * e2e::Slowdown());
+    ASSERT_FALSE(hello.isEmpty());
+    peer->Send("<message to=\"alice@mirel.test\"><read xmlns=\"urn:xmpp:receipts\" id=\"" +
+               HostilePeer::Attribute(hello, "id").toUtf8() + "\"/></message>");
+    EXPECT_TRUE(e2e::Shows(*alice, chat, U("已阅读")));
 }

@@ -25,6 +25,7 @@
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebFrame>
 
+#include <algorithm>
 #include <utility>
 
 using msgview::EscapeAttribute;
@@ -46,6 +47,8 @@ const int kCombineMs = 60000;
 // burst of messages is collected a few times a second, not at every twentieth of them.
 const int kCollectEvery = 20;
 const int kCollectMs = 250;
+// The shortest time between two insertions of new messages into the page.
+const int kInsertPeriodMs = 300;
 
 int g_clearViewTimeoutMs = 10000;
 
@@ -154,6 +157,11 @@ MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
         removedSinceCollect = 0;
         QWebSettings::clearMemoryCaches();
     });
+    // New messages reach the page together once the event loop comes round: a burst of them is
+    // one insertion (and one layout) instead of one each.
+    insertTimer = new QTimer(this);
+    insertTimer->setSingleShot(true);
+    connect(insertTimer, &QTimer::timeout, this, &MsgListWidget::flushInserts);
     loadTimer = new QTimer(this);
     loadTimer->setInterval(5);
     loadTimer->setSingleShot(true);
@@ -208,6 +216,12 @@ void MsgListWidget::loadPage()
 
 void MsgListWidget::clearView()
 {
+    // The reload drops what the page held, and with it what was still on its way to the page.
+    pendingJoinTarget.clear();
+    pendingJoins.clear();
+    pendingBlocks.clear();
+    pendingRemovals = 0;
+    insertTimer->stop();
     waitingForLoad = true;
     loadPage();
     appendCount = 0;
@@ -247,6 +261,7 @@ void MsgListWidget::onLoadProgress(int) {}
 
 void MsgListWidget::appendHtml(const QString& html)
 {
+    flushInserts();
     QWebFrame* frame = page ? page->currentFrame() : nullptr;
     if (!frame)
         return;
@@ -285,6 +300,7 @@ bool MsgListWidget::GetElementByMessageID(const QString& id, const QString& suff
     const QString key = id + suffix;
     if (key.isEmpty())
         return false;
+    flushInserts();
     const QWebElement root = rootElement();
     if (root.isNull())
         return false;
@@ -326,6 +342,11 @@ QString MsgListWidget::informationTitleHtml(const QString& title) const
 QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour, int kind,
                                      const QString& html)
 {
+    return rootBlockHead(title, colour, kind) + html + QStringLiteral("</div>");
+}
+
+QString MsgListWidget::rootBlockHead(const QString& title, const QString& colour, int kind)
+{
     QString block = RootDivOpen(blockCount);
     if (title.isEmpty()) {
         block += QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;\"></div>");
@@ -337,18 +358,15 @@ QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour
                      "font-style:normal\">%1</div>")
                      .arg(title.toHtmlEscaped(), colour);
     }
-    return block + html + QStringLiteral("</div>");
+    return block;
 }
 
 void MsgListWidget::insertNewMsgHtml(const QString& html, const QString& title, bool self, int kind)
 {
-    QString target = QStringLiteral("msg_root_") + QString::number(blockCount);
-    QString markup = html;
     if (!(kind == 0 && combineActive && combineSelf == self)) {
         const QString colour = self ? QStringLiteral("#62a703") : QStringLiteral("#a76d11");
         ++blockCount;
-        markup = rootBlockHtml(title, colour, kind, html);
-        target = QStringLiteral("msg_root");
+        pendingBlocks.append({rootBlockHead(title, colour, kind), QStringList(html)});
         if (kind != 0) {
             combineActive = false;
             combineTimer->stop();
@@ -357,12 +375,76 @@ void MsgListWidget::insertNewMsgHtml(const QString& html, const QString& title, 
             combineActive = true;
             combineTimer->start(kCombineMs);
         }
+    } else if (!pendingBlocks.isEmpty()) {
+        pendingBlocks.last().messages.append(html);
+    } else {
+        // Joins the block the page shows last.
+        pendingJoinTarget = QStringLiteral("msg_root_") + QString::number(blockCount);
+        pendingJoins.append(html);
     }
     if (messageCount >= kMaxMessages)
-        removeOldestMessage();
+        ++pendingRemovals;
+    if (!insertTimer->isActive()) {
+        // The first after a quiet while goes in at once, the rest of a burst a few times a second.
+        const qint64 since = sinceInsert.isValid() ? sinceInsert.elapsed() : kInsertPeriodMs;
+        insertTimer->start(static_cast<int>(std::max<qint64>(0, kInsertPeriodMs - since)));
+    }
+}
+
+int MsgListWidget::removableOnPage()
+{
+    QWebElement root;
+    if (!GetElementByMessageID(QStringLiteral("msg_root"), QString(), root))
+        return 0;
+    // As removeOldestMessage takes them: a block's messages one at a time, its last with the block.
+    int count = 0;
+    for (QWebElement block = root.firstChild(); !block.isNull(); block = block.nextSibling()) {
+        int children = 0;
+        for (QWebElement child = block.firstChild(); !child.isNull(); child = child.nextSibling())
+            ++children;
+        count += std::max(1, children - 1);
+    }
+    return count;
+}
+
+void MsgListWidget::flushInserts()
+{
+    if (pendingJoins.isEmpty() && pendingBlocks.isEmpty() && pendingRemovals == 0)
+        return;
+    insertTimer->stop();
+    sinceInsert.start();
+    // Taken first: the look-ups below come back here.
+    const QString joinTarget = std::exchange(pendingJoinTarget, QString());
+    QStringList joins = std::exchange(pendingJoins, QStringList());
+    QList<PendingBlock> blocks = std::exchange(pendingBlocks, QList<PendingBlock>());
+    int removals = std::exchange(pendingRemovals, 0);
+    // Each message past the page's bound took the oldest one with it. What is on the page goes
+    // first; the rest of them would take new ones again at once, which therefore never go in.
+    int fromNew = removals > 0 ? std::max(0, removals - removableOnPage()) : 0;
+    removals -= fromNew;
+    while (fromNew > 0 && !joins.isEmpty()) {
+        joins.removeFirst();
+        --fromNew;
+    }
+    while (fromNew > 0 && !blocks.isEmpty()) {
+        QStringList& messages = blocks.first().messages;
+        const int dropped = std::min(fromNew, static_cast<int>(messages.size()));
+        messages.erase(messages.begin(), messages.begin() + dropped);
+        fromNew -= dropped;
+        if (messages.isEmpty())
+            blocks.removeFirst();
+    }
     QWebElement element;
-    if (GetElementByMessageID(target, QString(), element))
+    if (!joins.isEmpty() && GetElementByMessageID(joinTarget, QString(), element))
+        element.appendInside(joins.join(QString()));
+    if (!blocks.isEmpty() && GetElementByMessageID(QStringLiteral("msg_root"), QString(), element)) {
+        QString markup;
+        for (const PendingBlock& block : blocks)
+            markup += block.head + block.messages.join(QString()) + QStringLiteral("</div>");
         element.appendInside(markup);
+    }
+    for (; removals > 0; --removals)
+        removeOldestMessage();
     page->findText(QString());
 }
 
@@ -642,6 +724,7 @@ void MsgListWidget::setMessageStatus(const QString& status, const QString& messa
                                      "style=\"text-decoration: NONE\">%2</a>")
                                      .arg(EscapeAttribute(messageId), status.toHtmlEscaped())
                                : status.toHtmlEscaped();
+    flushInserts();
     for (QWebElement div : allDivs()) {
         QString id = div.attribute(QStringLiteral("id"));
         if (!id.contains(QLatin1String("Status_"), Qt::CaseInsensitive))
@@ -655,6 +738,7 @@ void MsgListWidget::setMessageStatus(const QString& status, const QString& messa
 void MsgListWidget::removeMessage(const QString& messageId)
 {
     const QString key = QStringLiteral("msg_") + messageId;
+    flushInserts();
     for (QWebElement div : allDivs()) {
         if (div.attribute(QStringLiteral("id")).compare(key, Qt::CaseInsensitive) != 0)
             continue;
@@ -710,6 +794,7 @@ bool MsgListWidget::eventFilter(QObject* watched, QEvent* event)
 
 void MsgListWidget::onWebViewCopy()
 {
+    flushInserts();
     page->triggerAction(QWebPage::Copy);
     QAction* copy = page->action(QWebPage::Copy);
     if (copy->isEnabled())
@@ -718,6 +803,7 @@ void MsgListWidget::onWebViewCopy()
 
 void MsgListWidget::onPopMenu(QAction* action)
 {
+    flushInserts();  // what is copied or selected is all that came
     if (action == copyAction)
         onWebViewCopy();
     else if (action == selectAllAction)
@@ -780,6 +866,7 @@ void MsgListWidget::resizeEvent(QResizeEvent* event)
 
 void MsgListWidget::onSaveHtml(const QString& path)
 {
+    flushInserts();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;

@@ -23,6 +23,7 @@
 #include "client/UI/Base/MsgListWidget/ui_MsgListWidget.h"
 #include "client/logic/Message/CMessage.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -54,7 +55,11 @@ public:
     void appendHtml(const QString& html);
 
     // Blocks. kind: 0 text or picture, 2 voice, 3 video, 4 chartlet, -1 information entry.
+    // The block goes to the page with the others of the same turn of the event loop, at the latest
+    // before the next call that reads or changes the page (flushInserts).
     void insertNewMsgHtml(const QString& html, const QString& title, bool self, int kind);
+    // Puts the blocks that wait for the page in, in one insertion.
+    void flushInserts();
     void appendMsgContent(bool self, const QString& time, const QString& content, const QString& name,
                           int kind, const QString& messageId, bool share);
     void appendMsgContentByUsedGroupChat(bool self, const QString& time, const QString& content,
@@ -140,6 +145,10 @@ private:
     QList<QWebElement> allDivs() const;
     void removeOldestMessage();
     QString rootBlockHtml(const QString& title, const QString& colour, int kind, const QString& html);
+    // A root block's opening and title, without its messages and its end.
+    QString rootBlockHead(const QString& title, const QString& colour, int kind);
+    // How many removeOldestMessage calls the page's blocks last.
+    int removableOnPage();
     QString informationTitleHtml(const QString& title) const;
     QString shareLink(const QString& messageId, bool self, const char* align) const;
     void pictureSize(const QString& path, int& width, int& height) const;
@@ -183,6 +192,20 @@ private:
     QTimer* collectTimer = nullptr;
     int removedSinceCollect = 0;
     QTimer* loadTimer = nullptr;
+    // Inserts waiting for the page: messages that join the block the page shows last, new
+    // blocks (with the messages that joined them), and the removals of the oldest ones they
+    // make, in the order they came.
+    struct PendingBlock
+    {
+        QString head;
+        QStringList messages;
+    };
+    QString pendingJoinTarget;
+    QStringList pendingJoins;
+    QList<PendingBlock> pendingBlocks;
+    int pendingRemovals = 0;
+    QTimer* insertTimer = nullptr;
+    QElapsedTimer sinceInsert;  // since the last insertion
     bool batchShown = false;
     // While a list of messages is put together as one piece of HTML: the pictures whose
     // placeholders it holds, so that a later copy of one fills the placeholder instead of adding

@@ -46,13 +46,16 @@ void ChatFixture::TearDown()
     QDir::setCurrent(oldCurrent);
 }
 
+// What the page shows once the event loop has come round: the inserts waiting for it go in first.
 QVariant ChatFixture::Js(KOVXU::MsgListWidget* view, const QString& script)
 {
+    view->flushInserts();
     return view->webView->page()->mainFrame()->evaluateJavaScript(script);
 }
 
 QString ChatFixture::Html(KOVXU::MsgListWidget* view)
 {
+    view->flushInserts();
     return view->webView->page()->mainFrame()->toHtml();
 }
 

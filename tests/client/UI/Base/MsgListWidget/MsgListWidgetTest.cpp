@@ -127,6 +127,51 @@ TEST_F(MsgViewTest, TheCapRemovesTheOldestMessageOrItsWholeBlock)
     EXPECT_EQ(Count(QStringLiteral("div[id^=msg_a], div[id^=msg_b], div[id^=msg_c]")), 109);
 }
 
+// A burst of messages goes into the page in one insertion: the page then holds what it holds when
+// each of them goes in on its own, from a page just below its cap (joins to its last block, new
+// blocks, blocks of other kinds, the oldest on the page removed, and the ones the cap would remove
+// again at once).
+TEST_F(MsgViewTest, ABurstInOneInsertionLeavesThePageAsOneByOne)
+{
+    auto single = std::make_unique<MsgListWidget>();
+    single->resize(600, 400);
+    single->show();
+    QSignalSpy loaded(single.get(), &MsgListWidget::signalLoadFinished);
+    single->clearView();
+    ASSERT_TRUE(mireltest::WaitFor([&] { return loaded.count() > 0; }));
+    const auto append = [](MsgListWidget& to, int i) {
+        // Runs of seven from one sender; every 23rd a video, which stands in a block of its own.
+        const QString name = (i / 7) % 2 ? QStringLiteral("Ann") : QStringLiteral("Bob");
+        to.appendMsgContent(false, QStringLiteral("t"), QStringLiteral("m%1").arg(i), name, i % 23 ? 0 : 3,
+                            QStringLiteral("m%1").arg(i), false);
+    };
+    int next = 0;
+    for (; next < 108; ++next) {
+        append(*view, next);
+        view->flushInserts();
+        append(*single, next);
+        single->flushInserts();
+    }
+    for (const int burst : {5, 250}) {
+        for (const int end = next + burst; next < end; ++next) {
+            append(*view, next);
+            append(*single, next);
+            single->flushInserts();
+        }
+        // Nothing waits for a call into the view: the event loop puts the burst in.
+        const QString last = QStringLiteral("#msg_m%1").arg(next - 1);
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] { return !view->webView->page()->mainFrame()->findFirstElement(last).isNull(); }));
+        const QString html = QStringLiteral("document.getElementById('msg_root').innerHTML");
+        EXPECT_EQ(Js(html).toString(),
+                  single->webView->page()->mainFrame()->evaluateJavaScript(html).toString())
+            << burst;
+    }
+    EXPECT_EQ(Count(QStringLiteral("div[id^=msg_m]")), 109);
+    EXPECT_TRUE(Exists(QStringLiteral("msg_m254")));
+    EXPECT_FALSE(Exists(QStringLiteral("msg_m253")));
+}
+
 TEST_F(MsgViewTest, StatusResendLinkAndRemovalMatchIdsWithoutCase)
 {
     view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0,

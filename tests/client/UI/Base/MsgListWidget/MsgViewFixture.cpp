@@ -31,13 +31,16 @@ void MsgViewTest::TearDown()
     QDir::setCurrent(oldCurrent);
 }
 
+// What the page shows once the event loop has come round: the inserts waiting for it go in first.
 QVariant MsgViewTest::Js(const QString& script) const
 {
+    view->flushInserts();
     return view->webView->page()->mainFrame()->evaluateJavaScript(script);
 }
 
 int MsgViewTest::Count(const QString& selector) const
 {
+    view->flushInserts();
     return view->webView->page()->mainFrame()->findAllElements(selector).count();
 }
 

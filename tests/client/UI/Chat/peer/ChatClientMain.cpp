@@ -120,6 +120,7 @@ protected:
 
 QWebFrame* Frame()
 {
+    g_window->msgWidget->msgListWidget->flushInserts();  // the page as it is once the event loop comes round
     return g_window->msgWidget->msgListWidget->webView->page()->mainFrame();
 }
 

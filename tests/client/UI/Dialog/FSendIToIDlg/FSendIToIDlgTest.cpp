@@ -60,10 +60,16 @@ protected:
         dialog->show();
         ASSERT_TRUE(mireltest::WaitFor([&] { return loaded.count() > 0; }));
     }
+    // The page once the event loop has come round: the messages waiting for it go in first.
+    QWebFrame* Frame() const
+    {
+        dialog->form()->MsgShowWidget->flushInserts();
+        return dialog->form()->MsgShowWidget->webView->page()->mainFrame();
+    }
     // The page's text, with the non-breaking spaces of typed blanks as blanks.
     QString Page() const
     {
-        QString text = dialog->form()->MsgShowWidget->webView->page()->mainFrame()->toPlainText();
+        QString text = Frame()->toPlainText();
         return text.replace(QChar(0xA0), QLatin1Char(' '));
     }
 
@@ -102,7 +108,7 @@ TEST_F(OwnMobile, SendsTextToTheUserAndShowsItAsTyped)
     EXPECT_TRUE(mireltest::WaitFor([&] { return Page().contains("a  <b> & \"q\""); }))
         << Page().toStdString();
     EXPECT_TRUE(Page().contains("line"));
-    EXPECT_TRUE(dialog->form()->MsgShowWidget->webView->page()->mainFrame()->findFirstElement("b").isNull());
+    EXPECT_TRUE(Frame()->findFirstElement("b").isNull());
 }
 
 TEST_F(OwnMobile, APictureAloneIsNotSentNorShown)
@@ -111,9 +117,7 @@ TEST_F(OwnMobile, APictureAloneIsNotSentNorShown)
     emit dialog->form()->inputWidget->signalToSendedContent("m1", QString(), "/tmp/p.png");
     EXPECT_TRUE(services.sends.isEmpty());
     EXPECT_TRUE(services.boxes.last().startsWith(QStringLiteral("tooltip:发送内容不能为空")));
-    EXPECT_TRUE(dialog->form()->MsgShowWidget->webView->page()->mainFrame()->findAllElements("img").count() ==
-                    0 ||
-                !Page().contains("p.png"));
+    EXPECT_TRUE(Frame()->findAllElements("img").count() == 0 || !Page().contains("p.png"));
 }
 
 TEST_F(OwnMobile, ARefusedSendIsMarkedAndOfflineCloses)

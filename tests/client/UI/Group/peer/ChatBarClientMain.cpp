@@ -197,6 +197,8 @@ bool ChooseFromMenu(const QString& groupId, const char* actionName)
 
 QString FirstMessage(KovChatGroupDlg* window)
 {
+    window->xLeftChatWidget->msgListWidget
+        ->flushInserts();  // the page as it is once the event loop comes round
     QWebFrame* frame = window->xLeftChatWidget->msgListWidget->webView->page()->mainFrame();
     const QWebElement first = frame->findFirstElement(QStringLiteral("div[id^=\"msg_\"]:not(#msg_root)"));
     return first.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')).simplified();

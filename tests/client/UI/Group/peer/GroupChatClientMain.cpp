@@ -123,6 +123,8 @@ QList<CMessage> g_held;
 
 QWebFrame* Frame()
 {
+    g_window->xLeftChatWidget->msgListWidget
+        ->flushInserts();  // the page as it is once the event loop comes round
     return g_window->xLeftChatWidget->msgListWidget->webView->page()->mainFrame();
 }
 

@@ -1,0 +1,65 @@
+// The database core's function traces: written while the function log is set, left out on a thread
+// while a DbQuietTraces lives there (a caller storing row after row), and back once it is gone.
+#include "client/db/DbLog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A function log that counts the trace lines it is asked for.
+class TraceCount : public LogOne
+{
+public:
+    void LogWithLocationV(int, const char*, const char*, int, const wchar_t*, va_list) override {}
+    void LogWithLocationV(int, const char*, const char*, int, const char*, va_list) override {}
+    void LogWithLocation(int, const char*, const char*, int, const wchar_t*, ...) override {}
+    void LogWithLocation(int, const char*, const char*, int, const char*, ...) override {}
+    void Log(const wchar_t*, ...) override {}
+    void Log(const char*, ...) override {}
+    void TraceFunction(bool) override { ++traces; }
+    void TraceFunctionAt(const char*, const char*, int, bool) override { ++traces; }
+    void Pause() override {}
+    void Resume() override {}
+    void SetMaxSizeKB(int32_t) override {}
+    void SetFileCount(int32_t) override {}
+    void SetLevel(int32_t) override {}
+    void SetModuleName(const char*) override {}
+    void SetOutputFlags(int32_t) override {}
+    void SetLocation(const char*, const char*, int, int) override {}
+
+    std::atomic<int> traces{0};
+};
+
+void Traced()
+{
+    DB_TRACE("DbQuietTracesTest::Traced");
+}
+
+TEST(DbQuietTraces, LeaveOutTheTracesOfTheirOwnThreadWhileTheyLive)
+{
+    TraceCount count;
+    LogOne* log = &count;
+    Rcs::SetFuncLog(&log);
+    Traced();
+    EXPECT_EQ(count.traces, 2);  // entry and exit
+    {
+        const DbQuietTraces quiet;
+        {
+            const DbQuietTraces nested;
+            Traced();
+        }
+        Traced();
+        EXPECT_EQ(count.traces, 2);
+        // Another thread keeps its traces.
+        std::thread([] { Traced(); }).join();
+        EXPECT_EQ(count.traces, 4);
+    }
+    Traced();
+    EXPECT_EQ(count.traces, 6);
+    Rcs::SetFuncLog(nullptr);
+}
+
+}  // namespace
