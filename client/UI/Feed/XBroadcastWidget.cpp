@@ -221,25 +221,79 @@ void XBroadcastWidget::insertItem(BroadcastItem* item, int index)
         m_pListWidget->insertItem(item, 0, index);
 }
 
+int XBroadcastWidget::waitingIndex(const QString& feedId) const
+{
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i].listed.id == feedId)
+            return i;
+    }
+    return -1;
+}
+
 void XBroadcastWidget::AddFeedItem(const CFeed& feed)
 {
     const Listed added = ListedOf(feed);
-    if (GetItemById(added.id))
+    if (GetItemById(added.id) || waitingIndex(added.id) >= 0)
         return;
     // Above the first listed feed that is not later; at the bottom when every one is later.
     const QList<QWidget*> items = m_pListWidget->getItems();
-    int index = -1;
     for (int i = 0; i < items.size(); ++i) {
         if (listedOf(items[i]).time <= added.time) {
+            insertItem(newItem(feed), i);
+            return;
+        }
+    }
+    if (m_waiting.isEmpty() && items.size() < m_shownLimit) {
+        insertItem(newItem(feed), -1);
+        return;
+    }
+    int index = m_waiting.size();
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i].listed.time <= added.time) {
             index = i;
             break;
         }
     }
-    insertItem(newItem(feed), index);
+    m_waiting.insert(index, Waiting{feed, added});
+}
+
+bool XBroadcastWidget::ShowMoreItems()
+{
+    if (m_waiting.isEmpty())
+        return false;
+    m_shownLimit = m_pListWidget->getItems().size() + kShownPage;
+    for (int i = 0; i < kShownPage && !m_waiting.isEmpty(); ++i)
+        insertItem(newItem(m_waiting.takeFirst().feed), -1);
+    checkBottomLater();
+    return true;
+}
+
+void XBroadcastWidget::checkBottomLater()
+{
+    if (m_waiting.isEmpty() || m_bBottomCheckPending)
+        return;
+    m_bBottomCheckPending = true;
+    // After the list has shown and laid out the items put in meanwhile (queued before this).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bBottomCheckPending = false;
+            if (isVisible() && m_pListWidget->verticalScrollBar()->maximum() == 0)
+                ShowMoreItems();
+        },
+        Qt::QueuedConnection);
+}
+
+void XBroadcastWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    checkBottomLater();
 }
 
 void XBroadcastWidget::DeleteAllFeedItems()
 {
+    m_waiting.clear();
+    m_shownLimit = kShownPage;
     for (QWidget* item : m_pListWidget->getItems()) {
         StopPlayingMedia();
         if (item == BroadcastItem::playingItem())
@@ -253,6 +307,7 @@ void XBroadcastWidget::slot_GetRecvFeedResponse(int result, const CFeedList& lis
     if (result != -1 && !list.isEmpty()) {
         for (const CFeed& feed : list)
             AddFeedItem(feed);
+        checkBottomLater();
     } else {
         RCS_LOG(2, "XBroadcastWidget::slot_GetRecvFeedResponse",
                 "Get feed is failed or Get feedList is empty!");
@@ -274,10 +329,13 @@ void XBroadcastWidget::sl_valueChanged(int value)
 {
     if (offline() || !m_pListWidget)
         return;
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    // Fetched feeds waiting below show first; the server is asked for older ones once none wait.
+    if (value != bar->minimum() && value == bar->maximum() && ShowMoreItems())
+        return;
     const QList<QWidget*> items = m_pListWidget->getItems();
     if (items.size() > GetMaxFeedLocalCacheSize())
         return;
-    QScrollBar* bar = m_pListWidget->verticalScrollBar();
     if (value == bar->minimum()) {
         slot_RecvFeed(true);
     } else if (value == bar->maximum() && !items.isEmpty() && !m_bFetching) {
@@ -342,6 +400,9 @@ void XBroadcastWidget::slot_CommentResponse(int result, const CFeedCmnt& comment
 
 void XBroadcastWidget::slot_DeleteFeedResponse(int result, const QString& feedId)
 {
+    const int waiting = waitingIndex(feedId);
+    if (waiting >= 0 && result == 0)
+        m_waiting.removeAt(waiting);
     BroadcastItem* item = GetItemById(feedId);
     if (!item)
         return;

@@ -15,6 +15,7 @@
 
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -67,13 +68,16 @@ protected:
             ids << static_cast<BroadcastItem*>(item)->getFeed().GetOwnPart().GetFeedID();
         return ids;
     }
-    // Fills the list with `count` feeds (ids f0 newest .. f<count-1>), shown with a scroll range.
+    // Fills the list with `count` items (ids f0 newest .. f<count-1>), shown with a scroll range.
     void Fill(int count)
     {
         CFeedList list;
         for (int i = 0; i < count; ++i)
             list.append(At(QString("f%1").arg(i), 1000 - i));
         page->slot_GetRecvFeedResponse(0, list);
+        // Every one as an item, as the bottom reached again and again would build them.
+        while (page->ShowMoreItems()) {
+        }
         page->show();
         ASSERT_TRUE(mireltest::WaitFor([&] { return Bar()->maximum() > 0; }, 30000));
         page->requests.clear();
@@ -223,6 +227,68 @@ TEST_F(XBroadcastWidgetTest, ScrollingNoticesAndRefresh)
     EXPECT_EQ(Bar()->value(), middle);
     Bar()->setValue(Bar()->maximum());
     EXPECT_TRUE(page->requests.isEmpty());
+}
+
+TEST_F(XBroadcastWidgetTest, ItemsAreBuiltAPageAtATimeAsTheBottomIsReached)
+{
+    const int page1 = KOVXU::XBroadcastWidget::kShownPage;
+    page->show();
+    // A server page of 25, newest first: the newest of them become items, the rest wait.
+    CFeedList list;
+    for (int i = 0; i < 25; ++i)
+        list.append(At(QString("f%1").arg(i), 1000 - i));
+    page->slot_GetRecvFeedResponse(0, list);
+    ASSERT_EQ(page->listWidget()->getItems().size(), page1);
+    EXPECT_EQ(page->waitingCount(), 25 - page1);
+    EXPECT_EQ(Ids().last(), QString("f%1").arg(page1 - 1));
+    // A waiting feed is listed: fetched again it is not added twice; a feed later than the items'
+    // last goes among them, one earlier than every feed below the waiting ones.
+    page->slot_GetRecvFeedResponse(0, Page({{"f12", 988}, {"mid", 995}, {"old", 1}}));
+    EXPECT_EQ(page->waitingCount(), 25 - page1 + 1);
+    EXPECT_EQ(Ids()[5], "mid");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return Bar()->maximum() > 0; }, 30000));
+    page->requests.clear();
+
+    // Each reach of the bottom builds the next page of them, in order, and asks nothing.
+    QStringList expected = Ids();
+    for (int i = page1; i < 25; ++i)
+        expected << QString("f%1").arg(i);
+    expected << "old";
+    while (page->waitingCount() > 0) {
+        const int before = page->listWidget()->getItems().size();
+        Bar()->setValue(Bar()->maximum() - 1);
+        Bar()->setValue(Bar()->maximum());
+        ASSERT_GT(page->listWidget()->getItems().size(), before);
+        QTest::qWait(20);  // laid out
+    }
+    EXPECT_EQ(Ids(), expected);
+    EXPECT_TRUE(page->requests.isEmpty()) << page->requests.join(",").toStdString();
+    // None wait: the bottom asks the server for the page older than the last item.
+    Bar()->setValue(Bar()->maximum() - 1);
+    Bar()->setValue(Bar()->maximum());
+    EXPECT_EQ(page->requests, QStringList({"older|old"}));
+
+    // A confirmed deletion of a waiting feed takes it out; the refresh forgets the waiting ones.
+    page->DeleteAllFeedItems();
+    page->slot_GetRecvFeedResponse(0, list);
+    page->slot_DeleteFeedResponse(0, "f24");
+    page->slot_DeleteFeedResponse(-1, "f23");
+    EXPECT_EQ(page->waitingCount(), 25 - page1 - 1);
+    page->DeleteAllFeedItems();
+    EXPECT_EQ(page->waitingCount(), 0);
+}
+
+// Items too few to fill the list leave no bottom to reach: the waiting feeds show without one.
+TEST_F(XBroadcastWidgetTest, WaitingFeedsShowWhenTheItemsDoNotFillTheList)
+{
+    page->resize(330, 4000);
+    page->show();
+    CFeedList list;
+    for (int i = 0; i < 15; ++i)
+        list.append(At(QString("f%1").arg(i), 1000 - i));
+    page->slot_GetRecvFeedResponse(0, list);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return page->waitingCount() == 0; }, 30000));
+    EXPECT_EQ(page->listWidget()->getItems().size(), 15);
 }
 
 TEST_F(XBroadcastWidgetTest, ScrollingStopsBeyondTheCacheSize)
