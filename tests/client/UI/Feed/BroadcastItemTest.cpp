@@ -2,7 +2,6 @@
 // pictures, the counters and names the feed manager sends, media downloads, and one voice clip
 // at a time across items (against a scripted media component).
 #include "client/UI/Feed/BroadcastItem.h"
-#include "client/core/ClientConfig.h"
 #include "client/UI/Feed/ViewBrodcast.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
@@ -10,6 +9,7 @@
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/UI/Widget/TextLabel.h"
 #include "client/api/XmppApi.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/logic/Feed/CFeedMgr.h"
