@@ -119,6 +119,13 @@ XBroadcastWidget::XBroadcastWidget(QWidget* parent) : QWidget(parent), ui(new Ui
     connect(feeds, &CFeedMgr::signalDeleteFeedResponse, this, &XBroadcastWidget::slot_DeleteFeedResponse);
     connect(m_pListWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &XBroadcastWidget::sl_valueChanged);
+    m_pShownUpdate = new QTimer(this);
+    m_pShownUpdate->setSingleShot(true);
+    m_pShownUpdate->setInterval(0);
+    connect(m_pShownUpdate, &QTimer::timeout, this, &XBroadcastWidget::updateShownItems);
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &XBroadcastWidget::updateShownItemsLater);
+    connect(bar, &QScrollBar::rangeChanged, this, &XBroadcastWidget::updateShownItemsLater);
 }
 
 XBroadcastWidget::~XBroadcastWidget()
@@ -203,9 +210,38 @@ const XBroadcastWidget::Listed& XBroadcastWidget::remember(QWidget* item, const 
     return *m_listed.insert(item, listed);
 }
 
+void XBroadcastWidget::updateShownItemsLater()
+{
+    m_pShownUpdate->start();
+}
+
+void XBroadcastWidget::updateShownItems()
+{
+    if (!m_pListWidget->isVisible())
+        return;
+    const int view = m_pListWidget->viewport()->height();
+    const int top = m_pListWidget->verticalScrollBar()->value() - view;
+    const int bottom = m_pListWidget->verticalScrollBar()->value() + 2 * view;
+    for (QWidget* item : m_pListWidget->getItems()) {
+        const QRect place = item->geometry();
+        const bool near = place.bottom() >= top && place.top() <= bottom;
+        if (near && m_far.remove(item)) {
+            item->show();
+        } else if (!near && item->isVisible()) {
+            m_far.insert(item);
+            item->hide();
+        }
+    }
+}
+
 BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
 {
     auto* item = new BroadcastItem(m_pListWidget->widget());
+    // Hidden far out of the view, it keeps its room, so the list and its scroll range stay.
+    QSizePolicy policy = item->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    item->setSizePolicy(policy);
+    connect(item, &QObject::destroyed, this, [this, item] { m_far.remove(item); });
     connect(item, &BroadcastItem::sig_openFriendProInfo, this, &XBroadcastWidget::sig_openFriendProInfo);
     connect(item, &BroadcastItem::sig_lookMyProInfo, this, &XBroadcastWidget::sig_lookMyProInfo);
     item->setFeed(feed);
@@ -215,6 +251,7 @@ BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
 
 void XBroadcastWidget::insertItem(BroadcastItem* item, int index)
 {
+    updateShownItemsLater();
     if (index < 0)
         m_pListWidget->addItem(item, 0);
     else

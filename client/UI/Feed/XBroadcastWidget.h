@@ -10,7 +10,10 @@
 // The list builds an item for the newest kShownPage feeds only, and kShownPage more each time its
 // bottom is reached while fetched feeds wait below them; the server is asked for older feeds once
 // none wait. A window with hundreds of fetched feeds thus holds a few screens of items, each a
-// dozen widgets that the screen reader walks, rather than one item per feed. The user's own published and
+// dozen widgets that the screen reader walks, rather than one item per feed. Items scrolled more
+// than a view's height out of the view are hidden, keeping their room in the list, and shown again
+// as they come near it: what the screen reader walks stays about three views of items however far
+// the user has scrolled. The user's own published and
 // forwarded feeds go to the top as soon as the server accepts them; a confirmed deletion removes its item.
 // Every 30 s every item rewrites its relative time; every few seconds while the page shows, the comment
 // counts of the user's own broadcasts are asked for.
@@ -27,6 +30,7 @@
 #include "client/logic/Feed/CFeedCmnt.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -125,6 +129,9 @@ private:
     // Items that do not fill the list leave no bottom to reach: once the list has laid them out,
     // the next waiting feeds are built while it shows no scroll range.
     void checkBottomLater();
+    // Hides the items far out of the view and shows those near it (on the next turn, once).
+    void updateShownItemsLater();
+    void updateShownItems();
 
     BroadcastItem* newItem(const CFeed& feed);
     void insertItem(BroadcastItem* item, int index);
@@ -145,6 +152,9 @@ private:
     // own and newer feeds go in on top whatever it is).
     int m_shownLimit = kShownPage;
     bool m_bBottomCheckPending = false;
+    QTimer* m_pShownUpdate = nullptr;
+    // The items hidden for being far out of the view (only they are shown again).
+    QSet<const QWidget*> m_far;
 };
 
 }  // namespace KOVXU

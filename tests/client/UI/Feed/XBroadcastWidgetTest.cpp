@@ -291,6 +291,36 @@ TEST_F(XBroadcastWidgetTest, WaitingFeedsShowWhenTheItemsDoNotFillTheList)
     EXPECT_EQ(page->listWidget()->getItems().size(), 15);
 }
 
+// Items far out of the view are hidden, keeping their room: the list is as tall as with all of
+// them shown, and scrolling brings the hidden ones back as it hides those it leaves.
+TEST_F(XBroadcastWidgetTest, ItemsFarOutOfTheViewAreHiddenAndKeepTheirRoom)
+{
+    Fill(40);
+    const auto shown = [&] {
+        QStringList ids;
+        for (QWidget* item : page->listWidget()->getItems())
+            if (item->isVisible())
+                ids << static_cast<BroadcastItem*>(item)->getFeed().GetOwnPart().GetFeedID();
+        return ids;
+    };
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !shown().contains("f39"); }, 30000))
+        << shown().join(",").toStdString();
+    EXPECT_TRUE(shown().contains("f0"));
+    EXPECT_LT(shown().size(), 20);
+    // The room of every item stays: the list is as tall as the items and their gaps.
+    int height = 0;
+    for (QWidget* item : page->listWidget()->getItems())
+        height += item->height();
+    EXPECT_GE(page->listWidget()->widget()->height(), height);
+
+    Bar()->setValue(Bar()->maximum() - 1);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return shown().contains("f39") && !shown().contains("f0"); }, 30000))
+        << shown().join(",").toStdString();
+    Bar()->setValue(0);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return shown().contains("f0") && !shown().contains("f39"); }, 30000))
+        << shown().join(",").toStdString();
+}
+
 TEST_F(XBroadcastWidgetTest, ScrollingStopsBeyondTheCacheSize)
 {
     WriteCacheSize(12);
