@@ -190,7 +190,9 @@ BroadcastItem* XBroadcastWidget::GetItemById(const QString& feedId) const
 XBroadcastWidget::Listed XBroadcastWidget::ListedOf(const CFeed& feed)
 {
     const CFeedData& own = feed.GetOwnPart();
-    return Listed{own.feedID, TimeKey(own.feedTime)};
+    bool numbered = false;
+    const qint64 number = own.feedID.toLongLong(&numbered);
+    return Listed{own.feedID, TimeKey(own.feedTime), numbered && number >= 0 ? number : -1};
 }
 
 const XBroadcastWidget::Listed& XBroadcastWidget::listedOf(QWidget* item) const
@@ -275,7 +277,7 @@ void XBroadcastWidget::AddFeedItem(const CFeed& feed)
     // Above the first listed feed that is not later; at the bottom when every one is later.
     const QList<QWidget*> items = m_pListWidget->getItems();
     for (int i = 0; i < items.size(); ++i) {
-        if (listedOf(items[i]).time <= added.time) {
+        if (listedOf(items[i]).notLaterThan(added)) {
             insertItem(newItem(feed), i);
             return;
         }
@@ -286,7 +288,7 @@ void XBroadcastWidget::AddFeedItem(const CFeed& feed)
     }
     int index = m_waiting.size();
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting[i].listed.time <= added.time) {
+        if (m_waiting[i].listed.notLaterThan(added)) {
             index = i;
             break;
         }

@@ -5,7 +5,7 @@
 // asks for it (GetAllBroadcast) and, in place of the listed feeds, on the refresh button; newer
 // feeds on reaching the top of the list and on a new-feed notice while the list shows its top; the
 // next older page on reaching the bottom. Fetched feeds go in at their place by publish time (an equal time
-// goes above); a feed already listed is not added again.
+// goes above, but of two numbered feeds the higher number); a feed already listed is not added again.
 //
 // The list builds an item for the newest kShownPage feeds only, and kShownPage more each time its
 // bottom is reached while fetched feeds wait below them; the server is asked for older feeds once
@@ -114,6 +114,16 @@ private:
     {
         QString id;
         qint64 time = 0;
+        qint64 number = -1;  // the id as a number (the server numbers feeds in order); -1 for none
+        // Whether this listed feed is not later than `added`, so that `added` goes above it: an
+        // earlier or equal time, except that of two numbered feeds within one second the higher
+        // number is the later (a page comes newest first, and each next one would go above).
+        bool notLaterThan(const Listed& added) const
+        {
+            if (time != added.time)
+                return time < added.time;
+            return number < 0 || added.number < 0 || number <= added.number;
+        }
     };
     static Listed ListedOf(const CFeed& feed);
     const Listed& listedOf(QWidget* item) const;

@@ -132,10 +132,16 @@ TEST_F(XBroadcastWidgetTest, FetchedFeedsGoInByTimeOnceEach)
     EXPECT_EQ(page->GetItemById("C"), nullptr);
     EXPECT_EQ(page->GetItemById("missing"), nullptr);
 
+    // Numbered feeds of one second: the higher number is the later, whichever comes first.
+    page->slot_GetRecvFeedResponse(0, Page({{"32", 70}, {"31", 70}, {"30", 70}}));
+    page->slot_GetRecvFeedResponse(0, Page({{"33", 70}, {"29", 70}}));
+    EXPECT_EQ(Ids().mid(0, 5), QStringList({"33", "32", "31", "30", "29"}));
+    EXPECT_EQ(Ids().mid(5), QStringList({"z", "a", "b", "c2", "c", "d", "e", "y"}));
+
     // Failed and empty answers change nothing.
     page->slot_GetRecvFeedResponse(-1, Page({{"x", 50}}));
     page->slot_GetRecvFeedResponse(0, CFeedList());
-    EXPECT_EQ(page->listWidget()->getItems().size(), 8);
+    EXPECT_EQ(page->listWidget()->getItems().size(), 13);
 }
 
 TEST_F(XBroadcastWidgetTest, FirstPageFlagAndItsTimeLimit)
