@@ -4,7 +4,8 @@
 // comments reach the operator as their programs send them, as requests to its feed-and-settings
 // server. Her windows answer the screen reader within a second of a quiet read while the
 // broadcast window opens and while it stays open (its comment counts asked again and again, its
-// times rewritten), and the window shows the newest feeds with their counts.
+// times rewritten) and while she reads down the list, and the window shows the newest feeds and,
+// read down, older ones.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/hostile/AliceCase.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -233,6 +234,32 @@ TEST_F(ManyFeeds, TheBroadcastWindowWithAThousandFeedsAndAThousandCommentsAnswer
     // Open: three comment polls and more, and a rewrite of the times.
     SlowestWhile("the broadcast window open", 35000);
     EXPECT_TRUE(shows(newest));
+
+    // She reads down the list with the wheel, reaching its bottom again and again: her windows
+    // answer the while, and feeds from beyond the first pages show.
+    alice->Raise(window);
+    const QPoint over(window.rect.center().x(), window.rect.bottom() - 100);
+    e2e::input::Xdo({"mousemove", QString::number(over.x()), QString::number(over.y())});
+    int rounds = 0;
+    SlowestWhile("reading down the broadcast list", 5000, [&] {
+        if (rounds == 12)
+            return true;
+        e2e::input::Xdo({"click", "--repeat", "10", "--delay", "30", "5"});
+        ++rounds;
+        return false;
+    });
+    static const QRegularExpression older("carol's feed number (\\d+)");
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            for (const Node& n : alice->Tree()) {
+                const QRegularExpressionMatch m = older.match(n.text);
+                if (n.windowIndex == window.windowIndex && m.hasMatch() && m.captured(1).toInt() < 470)
+                    return true;
+            }
+            return false;
+        },
+        10000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("many-feeds-open");
     EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
