@@ -1,9 +1,10 @@
 // The feed list page fed 1,000 feeds in 40 pages of 25 that arrive out of time order, one page per
-// turn of the event loop: each feed goes in at its place by publish time, then one relative-time
-// refresh over the whole list. The
-// reference, in the same run: 1,000 plain text browsers given the same HTML and inserted into a
-// plain scroll area at the same positions, 25 per turn of the event loop, then the same
-// relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
+// turn of the event loop, every feed built into an item (as the list's bottom reached again and
+// again builds the feeds that wait below its items): each feed goes in at its place by publish
+// time, then one relative-time refresh over the whole list. The reference, in the same run: 1,000
+// plain text browsers given the same HTML and inserted into a plain scroll area at the same
+// positions, 25 per turn of the event loop, then the same relative-time texts worked out and set
+// on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/SampleFeeds.h"
 #include "bench/common/Targets.h"
@@ -88,6 +89,9 @@ void BM_Page(benchmark::State& state)
         // Each page arrives in its own turn of the event loop, as the feed manager's answers do.
         for (const CFeedList& list : pages) {
             page->slot_GetRecvFeedResponse(0, list);
+            // Every feed an item, as the bottom reached again and again would build them.
+            while (page->ShowMoreItems()) {
+            }
             QCoreApplication::processEvents();
         }
         page->sl_RefreshFeedTime();

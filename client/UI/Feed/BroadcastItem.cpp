@@ -11,6 +11,7 @@
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -24,6 +25,8 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolTip>
+
+#include <algorithm>
 
 BroadcastItem::BroadcastItem(QWidget* parent) : QWidget(parent), ui(new Ui::BroadcastItem)
 {
@@ -440,8 +443,14 @@ void BroadcastItem::slot_FeedCmntCount(const QString& feedId, int count)
 
 void BroadcastItem::slot_GetFeedCommentResponse(int result, const QString& feedId, const CFeedCmntList& list)
 {
-    if (result == 0 && !list.isEmpty() && feedId == m_feed.GetOwnPart().GetFeedID())
-        ui->labelReplyCont->setText(QString::number(list.size()));
+    if (result != 0 || list.isEmpty() || feedId != m_feed.GetOwnPart().GetFeedID())
+        return;
+    // The answer is the newest page of the comments: short of a full page it holds them all; a
+    // full one says only that there are at least that many, and a larger count shown stays.
+    int count = list.size();
+    if (count >= GetCmntNumPerPage())
+        count = std::max(count, ui->labelReplyCont->text().toInt());
+    ui->labelReplyCont->setText(QString::number(count));
 }
 
 void BroadcastItem::sl_UserDisplayName(const QString& userId, const QString& name)

@@ -341,9 +341,19 @@ void ViewBrodcast::slot_GetFeedCommentResponse(int result, const QString& feedId
 {
     if (result != 0 || list.isEmpty() || feedId != m_feed.GetOwnPart().GetFeedID())
         return;
-    m_pCommentList->clear();
-    for (const CFeedCmnt& comment : list)
-        m_pCommentList->addItem(makeCommentItem(comment), 4);
+    // The list asks its user's broadcasts' comments again every few seconds: an answer with the
+    // comments shown keeps their rows (and where the user scrolled to) rather than making them anew.
+    const QList<QWidget*> rows = m_pCommentList->getItems();
+    bool same = rows.size() == list.size();
+    for (int i = 0; same && i < rows.size(); ++i) {
+        auto* row = qobject_cast<FeedCommentItem*>(rows[i]);
+        same = row && row->comment().GetCmntID() == list[i].GetCmntID();
+    }
+    if (!same) {
+        m_pCommentList->clear();
+        for (const CFeedCmnt& comment : list)
+            m_pCommentList->addItem(makeCommentItem(comment), 4);
+    }
     ui->pushButtonPinglun->setText(QStringLiteral(" 全部评论(%1) ").arg(list.size()));
     m_bCommentsRequested = false;
     m_bCommentsLoaded = true;

@@ -119,6 +119,13 @@ XBroadcastWidget::XBroadcastWidget(QWidget* parent) : QWidget(parent), ui(new Ui
     connect(feeds, &CFeedMgr::signalDeleteFeedResponse, this, &XBroadcastWidget::slot_DeleteFeedResponse);
     connect(m_pListWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &XBroadcastWidget::sl_valueChanged);
+    m_pShownUpdate = new QTimer(this);
+    m_pShownUpdate->setSingleShot(true);
+    m_pShownUpdate->setInterval(0);
+    connect(m_pShownUpdate, &QTimer::timeout, this, &XBroadcastWidget::updateShownItems);
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &XBroadcastWidget::updateShownItemsLater);
+    connect(bar, &QScrollBar::rangeChanged, this, &XBroadcastWidget::updateShownItemsLater);
 }
 
 XBroadcastWidget::~XBroadcastWidget()
@@ -183,7 +190,9 @@ BroadcastItem* XBroadcastWidget::GetItemById(const QString& feedId) const
 XBroadcastWidget::Listed XBroadcastWidget::ListedOf(const CFeed& feed)
 {
     const CFeedData& own = feed.GetOwnPart();
-    return Listed{own.feedID, TimeKey(own.feedTime)};
+    bool numbered = false;
+    const qint64 number = own.feedID.toLongLong(&numbered);
+    return Listed{own.feedID, TimeKey(own.feedTime), numbered && number >= 0 ? number : -1};
 }
 
 const XBroadcastWidget::Listed& XBroadcastWidget::listedOf(QWidget* item) const
@@ -203,9 +212,38 @@ const XBroadcastWidget::Listed& XBroadcastWidget::remember(QWidget* item, const 
     return *m_listed.insert(item, listed);
 }
 
+void XBroadcastWidget::updateShownItemsLater()
+{
+    m_pShownUpdate->start();
+}
+
+void XBroadcastWidget::updateShownItems()
+{
+    if (!m_pListWidget->isVisible())
+        return;
+    const int view = m_pListWidget->viewport()->height();
+    const int top = m_pListWidget->verticalScrollBar()->value() - view;
+    const int bottom = m_pListWidget->verticalScrollBar()->value() + 2 * view;
+    for (QWidget* item : m_pListWidget->getItems()) {
+        const QRect place = item->geometry();
+        const bool near = place.bottom() >= top && place.top() <= bottom;
+        if (near && m_far.remove(item)) {
+            item->show();
+        } else if (!near && item->isVisible()) {
+            m_far.insert(item);
+            item->hide();
+        }
+    }
+}
+
 BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
 {
     auto* item = new BroadcastItem(m_pListWidget->widget());
+    // Hidden far out of the view, it keeps its room, so the list and its scroll range stay.
+    QSizePolicy policy = item->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    item->setSizePolicy(policy);
+    connect(item, &QObject::destroyed, this, [this, item] { m_far.remove(item); });
     connect(item, &BroadcastItem::sig_openFriendProInfo, this, &XBroadcastWidget::sig_openFriendProInfo);
     connect(item, &BroadcastItem::sig_lookMyProInfo, this, &XBroadcastWidget::sig_lookMyProInfo);
     item->setFeed(feed);
@@ -215,31 +253,86 @@ BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
 
 void XBroadcastWidget::insertItem(BroadcastItem* item, int index)
 {
+    updateShownItemsLater();
     if (index < 0)
         m_pListWidget->addItem(item, 0);
     else
         m_pListWidget->insertItem(item, 0, index);
 }
 
+int XBroadcastWidget::waitingIndex(const QString& feedId) const
+{
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i].listed.id == feedId)
+            return i;
+    }
+    return -1;
+}
+
 void XBroadcastWidget::AddFeedItem(const CFeed& feed)
 {
     const Listed added = ListedOf(feed);
-    if (GetItemById(added.id))
+    if (GetItemById(added.id) || waitingIndex(added.id) >= 0)
         return;
     // Above the first listed feed that is not later; at the bottom when every one is later.
     const QList<QWidget*> items = m_pListWidget->getItems();
-    int index = -1;
     for (int i = 0; i < items.size(); ++i) {
-        if (listedOf(items[i]).time <= added.time) {
+        if (listedOf(items[i]).notLaterThan(added)) {
+            insertItem(newItem(feed), i);
+            return;
+        }
+    }
+    if (m_waiting.isEmpty() && items.size() < m_shownLimit) {
+        insertItem(newItem(feed), -1);
+        return;
+    }
+    int index = m_waiting.size();
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i].listed.notLaterThan(added)) {
             index = i;
             break;
         }
     }
-    insertItem(newItem(feed), index);
+    m_waiting.insert(index, Waiting{feed, added});
+}
+
+bool XBroadcastWidget::ShowMoreItems()
+{
+    if (m_waiting.isEmpty())
+        return false;
+    m_shownLimit = m_pListWidget->getItems().size() + kShownPage;
+    for (int i = 0; i < kShownPage && !m_waiting.isEmpty(); ++i)
+        insertItem(newItem(m_waiting.takeFirst().feed), -1);
+    checkBottomLater();
+    return true;
+}
+
+void XBroadcastWidget::checkBottomLater()
+{
+    if (m_waiting.isEmpty() || m_bBottomCheckPending)
+        return;
+    m_bBottomCheckPending = true;
+    // After the list has shown and laid out the items put in meanwhile (queued before this).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bBottomCheckPending = false;
+            if (isVisible() && m_pListWidget->verticalScrollBar()->maximum() == 0)
+                ShowMoreItems();
+        },
+        Qt::QueuedConnection);
+}
+
+void XBroadcastWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    checkBottomLater();
 }
 
 void XBroadcastWidget::DeleteAllFeedItems()
 {
+    m_waiting.clear();
+    m_shownLimit = kShownPage;
     for (QWidget* item : m_pListWidget->getItems()) {
         StopPlayingMedia();
         if (item == BroadcastItem::playingItem())
@@ -253,6 +346,7 @@ void XBroadcastWidget::slot_GetRecvFeedResponse(int result, const CFeedList& lis
     if (result != -1 && !list.isEmpty()) {
         for (const CFeed& feed : list)
             AddFeedItem(feed);
+        checkBottomLater();
     } else {
         RCS_LOG(2, "XBroadcastWidget::slot_GetRecvFeedResponse",
                 "Get feed is failed or Get feedList is empty!");
@@ -274,10 +368,13 @@ void XBroadcastWidget::sl_valueChanged(int value)
 {
     if (offline() || !m_pListWidget)
         return;
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    // Fetched feeds waiting below show first; the server is asked for older ones once none wait.
+    if (value != bar->minimum() && value == bar->maximum() && ShowMoreItems())
+        return;
     const QList<QWidget*> items = m_pListWidget->getItems();
     if (items.size() > GetMaxFeedLocalCacheSize())
         return;
-    QScrollBar* bar = m_pListWidget->verticalScrollBar();
     if (value == bar->minimum()) {
         slot_RecvFeed(true);
     } else if (value == bar->maximum() && !items.isEmpty() && !m_bFetching) {
@@ -342,6 +439,9 @@ void XBroadcastWidget::slot_CommentResponse(int result, const CFeedCmnt& comment
 
 void XBroadcastWidget::slot_DeleteFeedResponse(int result, const QString& feedId)
 {
+    const int waiting = waitingIndex(feedId);
+    if (waiting >= 0 && result == 0)
+        m_waiting.removeAt(waiting);
     BroadcastItem* item = GetItemById(feedId);
     if (!item)
         return;

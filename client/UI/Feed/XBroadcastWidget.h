@@ -5,10 +5,18 @@
 // asks for it (GetAllBroadcast) and, in place of the listed feeds, on the refresh button; newer
 // feeds on reaching the top of the list and on a new-feed notice while the list shows its top; the
 // next older page on reaching the bottom. Fetched feeds go in at their place by publish time (an equal time
-// goes above); a feed already listed is not added again. The user's own published and forwarded feeds go to
-// the top as soon as the server accepts them; a confirmed deletion removes its item. Every 30 s every item
-// rewrites its relative time; every few seconds while the page shows, the comment counts of the
-// user's own broadcasts are asked for.
+// goes above, but of two numbered feeds the higher number); a feed already listed is not added again.
+//
+// The list builds an item for the newest kShownPage feeds only, and kShownPage more each time its
+// bottom is reached while fetched feeds wait below them; the server is asked for older feeds once
+// none wait. A window with hundreds of fetched feeds thus holds a few screens of items, each a
+// dozen widgets that the screen reader walks, rather than one item per feed. Items scrolled more
+// than a view's height out of the view are hidden, keeping their room in the list, and shown again
+// as they come near it: what the screen reader walks stays about three views of items however far
+// the user has scrolled. The user's own published and
+// forwarded feeds go to the top as soon as the server accepts them; a confirmed deletion removes its item.
+// Every 30 s every item rewrites its relative time; every few seconds while the page shows, the comment
+// counts of the user's own broadcasts are asked for.
 //
 // Fetch in progress: set by the first-page request, cleared by the next page answer or, when the
 // feed manager never answers (it is silent on a failed or empty page), once the fetch time limit
@@ -22,6 +30,7 @@
 #include "client/logic/Feed/CFeedCmnt.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -46,6 +55,8 @@ public:
     // How often, while the page shows, the comment counts of the user's own broadcasts are asked.
     static constexpr int kCommentPollMs = 3000;
     static constexpr int kFetchTimeLimitMs = 30000;
+    // The items built at first, and how many more each reach of the bottom builds.
+    static constexpr int kShownPage = 10;
 
     explicit XBroadcastWidget(QWidget* parent = nullptr);
     ~XBroadcastWidget() override;
@@ -59,8 +70,14 @@ public:
     bool GetNewFeed();
     // The first item from the top whose feed id is `feedId` (exact); null when none.
     BroadcastItem* GetItemById(const QString& feedId) const;
-    // Adds a fetched feed at its place by publish time unless its id is listed.
+    // Adds a fetched feed at its place by publish time unless its id is listed: as an item when
+    // that place is among the items or they are fewer than the shown page, else among the feeds
+    // waiting below them.
     void AddFeedItem(const CFeed& feed);
+    // Builds the items of the next kShownPage waiting feeds; false when none waited.
+    bool ShowMoreItems();
+    // The fetched feeds that wait below the items for the bottom to be reached.
+    int waitingCount() const { return m_waiting.size(); }
 
     CatLogListWidget* listWidget() const { return m_pListWidget; }
     QToolButton* refreshButton() const;
@@ -86,6 +103,7 @@ public slots:
     void on_toolButtonRubsh_clicked();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // Sends one page request to the feed manager (tests replace it to see the requests).
     virtual void RequestFeeds(const QString& feedId, bool newer);
 
@@ -96,10 +114,34 @@ private:
     {
         QString id;
         qint64 time = 0;
+        qint64 number = -1;  // the id as a number (the server numbers feeds in order); -1 for none
+        // Whether this listed feed is not later than `added`, so that `added` goes above it: an
+        // earlier or equal time, except that of two numbered feeds within one second the higher
+        // number is the later (a page comes newest first, and each next one would go above).
+        bool notLaterThan(const Listed& added) const
+        {
+            if (time != added.time)
+                return time < added.time;
+            return number < 0 || added.number < 0 || number <= added.number;
+        }
     };
     static Listed ListedOf(const CFeed& feed);
     const Listed& listedOf(QWidget* item) const;
     const Listed& remember(QWidget* item, const Listed& listed) const;
+
+    // A fetched feed without an item yet, below every item, in list order.
+    struct Waiting
+    {
+        CFeed feed;
+        Listed listed;
+    };
+    int waitingIndex(const QString& feedId) const;
+    // Items that do not fill the list leave no bottom to reach: once the list has laid them out,
+    // the next waiting feeds are built while it shows no scroll range.
+    void checkBottomLater();
+    // Hides the items far out of the view and shows those near it (on the next turn, once).
+    void updateShownItemsLater();
+    void updateShownItems();
 
     BroadcastItem* newItem(const CFeed& feed);
     void insertItem(BroadcastItem* item, int index);
@@ -115,6 +157,14 @@ private:
     QTimer* m_pCommentPoll = nullptr;
     QTimer* m_pFetchLimit = nullptr;
     mutable QHash<const QWidget*, Listed> m_listed;
+    QList<Waiting> m_waiting;
+    // The most items that fetched feeds are built into before they wait (a soft bound: the user's
+    // own and newer feeds go in on top whatever it is).
+    int m_shownLimit = kShownPage;
+    bool m_bBottomCheckPending = false;
+    QTimer* m_pShownUpdate = nullptr;
+    // The items hidden for being far out of the view (only they are shown again).
+    QSet<const QWidget*> m_far;
 };
 
 }  // namespace KOVXU

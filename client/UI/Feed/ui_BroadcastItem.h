@@ -66,6 +66,19 @@ public:
         return it.value();
     }
 
+    // An empty label that only holds room in its row: hidden, keeping that room, so that a screen
+    // reader walking a list of items does not meet three empty labels in each.
+    static QLabel* makeSpacer(QWidget* parent, const char* name)
+    {
+        auto* label = new QLabel(parent);
+        label->setObjectName(QString::fromUtf8(name));
+        QSizePolicy policy = label->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(policy);
+        label->hide();
+        return label;
+    }
+
     static QToolButton* makeButton(QWidget* parent, const char* name, const char* icon, const char* tip)
     {
         auto* button = new QToolButton(parent);
@@ -99,8 +112,7 @@ public:
         labelHeadPicture->setCursor(QCursor(Qt::PointingHandCursor));
         labelHeadPicture->setMouseTracking(true);
         verticalLayout->addWidget(labelHeadPicture);
-        label_2 = new QLabel(BroadcastItem);
-        label_2->setObjectName(QString::fromUtf8("label_2"));
+        label_2 = makeSpacer(BroadcastItem, "label_2");
         label_2->setFixedWidth(39);
         verticalLayout->addWidget(label_2);
         horizontalLayout_3->addLayout(verticalLayout);
@@ -148,11 +160,9 @@ public:
         horizontalLayout->setObjectName(QString::fromUtf8("horizontalLayout"));
         const QMargins bottom = horizontalLayout->contentsMargins();
         horizontalLayout->setContentsMargins(bottom.left(), 0, bottom.right(), bottom.bottom());
-        label = new QLabel(BroadcastItem);
-        label->setObjectName(QString::fromUtf8("label"));
+        label = makeSpacer(BroadcastItem, "label");
         horizontalLayout->addWidget(label);
-        label_3 = new QLabel(BroadcastItem);
-        label_3->setObjectName(QString::fromUtf8("label_3"));
+        label_3 = makeSpacer(BroadcastItem, "label_3");
         horizontalLayout->addWidget(label_3);
         toolButtonShare = makeButton(BroadcastItem, "toolButtonShare",
                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastShare.png", "分享");

@@ -9,6 +9,7 @@
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/UI/Widget/TextLabel.h"
 #include "client/api/XmppApi.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/logic/Feed/CFeedMgr.h"
@@ -81,6 +82,17 @@ TEST_F(BroadcastItemTest, ShowsTheFeedAndItsRepostedOrigin)
     emit feeds->signalGetFeedCommentResponse(0, "4", {CFeedCmnt(), CFeedCmnt()});
     EXPECT_EQ(Text(item, "labelReplyCont"), "2");
     EXPECT_EQ(item->getFeed().GetOwnPart().GetCmntCount(), 5);
+    // A full page of the newest comments says only that there are at least that many: a larger
+    // count shown stays, a smaller one becomes the page's.
+    CFeedCmntList fullPage;
+    for (int i = 0; i < GetCmntNumPerPage(); ++i)
+        fullPage.append(CFeedCmnt());
+    emit feeds->signalFeedCmntCount("4", 120);
+    emit feeds->signalGetFeedCommentResponse(0, "4", fullPage);
+    EXPECT_EQ(Text(item, "labelReplyCont"), "120");
+    emit feeds->signalFeedCmntCount("4", 7);
+    emit feeds->signalGetFeedCommentResponse(0, "4", fullPage);
+    EXPECT_EQ(Text(item, "labelReplyCont"), QString::number(GetCmntNumPerPage()));
 }
 
 TEST_F(BroadcastItemTest, BrowsersFitTheirTextToTheWidthTheyGet)

@@ -18,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
@@ -145,6 +146,11 @@ TEST_F(ViewBrodcastTest, CommentAnswersForThisBroadcastOnly)
     EXPECT_EQ(CommentsButton(), QStringLiteral(" 全部评论(2) "));
     emit feeds->signalGetFeedCommentResponse(0, "7", {Comment("7", "6")});
     EXPECT_EQ(ShownComments(), QStringList{"6"});
+    // The same comments again (the list's poll of its user's broadcasts) keep their rows.
+    const QPointer<QWidget> row = view->commentList()->getItems()[0];
+    emit feeds->signalGetFeedCommentResponse(0, "7", {Comment("7", "6")});
+    ASSERT_FALSE(row.isNull());
+    EXPECT_EQ(view->commentList()->getItems(), QList<QWidget*>{row.data()});
     // The comment's links leave the view as its own.
     QSignalSpy opened(view.data(), &KOVXU::ViewBrodcast::sig_openFileInFeed);
     emit qobject_cast<FeedCommentItem*>(view->commentList()->getItems()[0])->sig_lookFriendPro("mirel:u6");

@@ -15,6 +15,7 @@
 
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -67,13 +68,16 @@ protected:
             ids << static_cast<BroadcastItem*>(item)->getFeed().GetOwnPart().GetFeedID();
         return ids;
     }
-    // Fills the list with `count` feeds (ids f0 newest .. f<count-1>), shown with a scroll range.
+    // Fills the list with `count` items (ids f0 newest .. f<count-1>), shown with a scroll range.
     void Fill(int count)
     {
         CFeedList list;
         for (int i = 0; i < count; ++i)
             list.append(At(QString("f%1").arg(i), 1000 - i));
         page->slot_GetRecvFeedResponse(0, list);
+        // Every one as an item, as the bottom reached again and again would build them.
+        while (page->ShowMoreItems()) {
+        }
         page->show();
         ASSERT_TRUE(mireltest::WaitFor([&] { return Bar()->maximum() > 0; }, 30000));
         page->requests.clear();
@@ -128,10 +132,16 @@ TEST_F(XBroadcastWidgetTest, FetchedFeedsGoInByTimeOnceEach)
     EXPECT_EQ(page->GetItemById("C"), nullptr);
     EXPECT_EQ(page->GetItemById("missing"), nullptr);
 
+    // Numbered feeds of one second: the higher number is the later, whichever comes first.
+    page->slot_GetRecvFeedResponse(0, Page({{"32", 70}, {"31", 70}, {"30", 70}}));
+    page->slot_GetRecvFeedResponse(0, Page({{"33", 70}, {"29", 70}}));
+    EXPECT_EQ(Ids().mid(0, 5), QStringList({"33", "32", "31", "30", "29"}));
+    EXPECT_EQ(Ids().mid(5), QStringList({"z", "a", "b", "c2", "c", "d", "e", "y"}));
+
     // Failed and empty answers change nothing.
     page->slot_GetRecvFeedResponse(-1, Page({{"x", 50}}));
     page->slot_GetRecvFeedResponse(0, CFeedList());
-    EXPECT_EQ(page->listWidget()->getItems().size(), 8);
+    EXPECT_EQ(page->listWidget()->getItems().size(), 13);
 }
 
 TEST_F(XBroadcastWidgetTest, FirstPageFlagAndItsTimeLimit)
@@ -223,6 +233,98 @@ TEST_F(XBroadcastWidgetTest, ScrollingNoticesAndRefresh)
     EXPECT_EQ(Bar()->value(), middle);
     Bar()->setValue(Bar()->maximum());
     EXPECT_TRUE(page->requests.isEmpty());
+}
+
+TEST_F(XBroadcastWidgetTest, ItemsAreBuiltAPageAtATimeAsTheBottomIsReached)
+{
+    const int page1 = KOVXU::XBroadcastWidget::kShownPage;
+    page->show();
+    // A server page of 25, newest first: the newest of them become items, the rest wait.
+    CFeedList list;
+    for (int i = 0; i < 25; ++i)
+        list.append(At(QString("f%1").arg(i), 1000 - i));
+    page->slot_GetRecvFeedResponse(0, list);
+    ASSERT_EQ(page->listWidget()->getItems().size(), page1);
+    EXPECT_EQ(page->waitingCount(), 25 - page1);
+    EXPECT_EQ(Ids().last(), QString("f%1").arg(page1 - 1));
+    // A waiting feed is listed: fetched again it is not added twice; a feed later than the items'
+    // last goes among them, one earlier than every feed below the waiting ones.
+    page->slot_GetRecvFeedResponse(0, Page({{"f12", 988}, {"mid", 995}, {"old", 1}}));
+    EXPECT_EQ(page->waitingCount(), 25 - page1 + 1);
+    EXPECT_EQ(Ids()[5], "mid");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return Bar()->maximum() > 0; }, 30000));
+    page->requests.clear();
+
+    // Each reach of the bottom builds the next page of them, in order, and asks nothing.
+    QStringList expected = Ids();
+    for (int i = page1; i < 25; ++i)
+        expected << QString("f%1").arg(i);
+    expected << "old";
+    while (page->waitingCount() > 0) {
+        const int before = page->listWidget()->getItems().size();
+        Bar()->setValue(Bar()->maximum() - 1);
+        Bar()->setValue(Bar()->maximum());
+        ASSERT_GT(page->listWidget()->getItems().size(), before);
+        QTest::qWait(20);  // laid out
+    }
+    EXPECT_EQ(Ids(), expected);
+    EXPECT_TRUE(page->requests.isEmpty()) << page->requests.join(",").toStdString();
+    // None wait: the bottom asks the server for the page older than the last item.
+    Bar()->setValue(Bar()->maximum() - 1);
+    Bar()->setValue(Bar()->maximum());
+    EXPECT_EQ(page->requests, QStringList({"older|old"}));
+
+    // A confirmed deletion of a waiting feed takes it out; the refresh forgets the waiting ones.
+    page->DeleteAllFeedItems();
+    page->slot_GetRecvFeedResponse(0, list);
+    page->slot_DeleteFeedResponse(0, "f24");
+    page->slot_DeleteFeedResponse(-1, "f23");
+    EXPECT_EQ(page->waitingCount(), 25 - page1 - 1);
+    page->DeleteAllFeedItems();
+    EXPECT_EQ(page->waitingCount(), 0);
+}
+
+// Items too few to fill the list leave no bottom to reach: the waiting feeds show without one.
+TEST_F(XBroadcastWidgetTest, WaitingFeedsShowWhenTheItemsDoNotFillTheList)
+{
+    page->resize(330, 4000);
+    page->show();
+    CFeedList list;
+    for (int i = 0; i < 15; ++i)
+        list.append(At(QString("f%1").arg(i), 1000 - i));
+    page->slot_GetRecvFeedResponse(0, list);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return page->waitingCount() == 0; }, 30000));
+    EXPECT_EQ(page->listWidget()->getItems().size(), 15);
+}
+
+// Items far out of the view are hidden, keeping their room: the list is as tall as with all of
+// them shown, and scrolling brings the hidden ones back as it hides those it leaves.
+TEST_F(XBroadcastWidgetTest, ItemsFarOutOfTheViewAreHiddenAndKeepTheirRoom)
+{
+    Fill(40);
+    const auto shown = [&] {
+        QStringList ids;
+        for (QWidget* item : page->listWidget()->getItems())
+            if (item->isVisible())
+                ids << static_cast<BroadcastItem*>(item)->getFeed().GetOwnPart().GetFeedID();
+        return ids;
+    };
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !shown().contains("f39"); }, 30000))
+        << shown().join(",").toStdString();
+    EXPECT_TRUE(shown().contains("f0"));
+    EXPECT_LT(shown().size(), 20);
+    // The room of every item stays: the list is as tall as the items and their gaps.
+    int height = 0;
+    for (QWidget* item : page->listWidget()->getItems())
+        height += item->height();
+    EXPECT_GE(page->listWidget()->widget()->height(), height);
+
+    Bar()->setValue(Bar()->maximum() - 1);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return shown().contains("f39") && !shown().contains("f0"); }, 30000))
+        << shown().join(",").toStdString();
+    Bar()->setValue(0);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return shown().contains("f0") && !shown().contains("f39"); }, 30000))
+        << shown().join(",").toStdString();
 }
 
 TEST_F(XBroadcastWidgetTest, ScrollingStopsBeyondTheCacheSize)
