@@ -358,6 +358,11 @@ void Record(const QString& video, const QString& picture)
 bool ClickElement(const QString& selector, int n)
 {
     QWebView* view = g_window->msgWidget->msgListWidget->webView;
+    // A message that has only just come goes into the page now; the page then lays it out and
+    // scrolls to its new bottom, which moves what a click computed before would aim at. A person
+    // clicks what has been shown.
+    Frame();
+    QTest::qWait(500);
     const QVariantList rect =
         Frame()
             ->evaluateJavaScript(QStringLiteral("(function(){var i=document.querySelectorAll(%1)[%2];"
