@@ -1,6 +1,7 @@
 // The database core's function traces: written while the function log is set, left out on a thread
 // while a DbQuietTraces lives there (a caller storing row after row), and back once it is gone.
 #include "client/db/DbLog.h"
+#include "tests/client/core/log/SilentLog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,11 @@
 namespace {
 
 // A function log that counts the trace lines it is asked for.
-class TraceCount : public LogOne
+class TraceCount : public SilentLog
 {
 public:
-    void LogWithLocationV(int, const char*, const char*, int, const wchar_t*, va_list) override {}
-    void LogWithLocationV(int, const char*, const char*, int, const char*, va_list) override {}
-    void LogWithLocation(int, const char*, const char*, int, const wchar_t*, ...) override {}
-    void LogWithLocation(int, const char*, const char*, int, const char*, ...) override {}
-    void Log(const wchar_t*, ...) override {}
-    void Log(const char*, ...) override {}
     void TraceFunction(bool) override { ++traces; }
     void TraceFunctionAt(const char*, const char*, int, bool) override { ++traces; }
-    void Pause() override {}
-    void Resume() override {}
-    void SetMaxSizeKB(int32_t) override {}
-    void SetFileCount(int32_t) override {}
-    void SetLevel(int32_t) override {}
-    void SetModuleName(const char*) override {}
-    void SetOutputFlags(int32_t) override {}
-    void SetLocation(const char*, const char*, int, int) override {}
 
     std::atomic<int> traces{0};
 };

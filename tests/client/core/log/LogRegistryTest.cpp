@@ -1,33 +1,18 @@
 // The registry of named logs: ids, duplicate names, removal and selection. It is the process's one
 // registry, so every test uses names of its own.
 #include "client/core/log/LogRegistry.h"
+#include "tests/client/core/log/SilentLog.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A log that counts its deletions.
-class CountedLog : public LogOne
+class CountedLog : public SilentLog
 {
 public:
     explicit CountedLog(int* deleted) : m_deleted(deleted) {}
     ~CountedLog() override { ++*m_deleted; }
-    void LogWithLocationV(int, const char*, const char*, int, const wchar_t*, va_list) override {}
-    void LogWithLocationV(int, const char*, const char*, int, const char*, va_list) override {}
-    void LogWithLocation(int, const char*, const char*, int, const wchar_t*, ...) override {}
-    void LogWithLocation(int, const char*, const char*, int, const char*, ...) override {}
-    void Log(const wchar_t*, ...) override {}
-    void Log(const char*, ...) override {}
-    void TraceFunction(bool) override {}
-    void TraceFunctionAt(const char*, const char*, int, bool) override {}
-    void Pause() override {}
-    void Resume() override {}
-    void SetMaxSizeKB(int32_t) override {}
-    void SetFileCount(int32_t) override {}
-    void SetLevel(int32_t) override {}
-    void SetModuleName(const char*) override {}
-    void SetOutputFlags(int32_t) override {}
-    void SetLocation(const char*, const char*, int, int) override {}
 
 private:
     int* m_deleted;
