@@ -625,6 +625,9 @@ void KovChatGroupDlg::showEvent(QShowEvent* event)
         m_bShownOnce = true;
         const QList<CMessage> waiting = m_lstPendingMsg;
         m_lstPendingMsg.clear();
+        // What waited for the first show goes into the page as soon as it is all queued there,
+        // not at the view's next insertion of a burst.
+        m_flushWhenDrained = !waiting.isEmpty();
         for (const CMessage& message : waiting)
             appendMessage(message);
     }

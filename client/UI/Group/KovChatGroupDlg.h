@@ -230,6 +230,9 @@ private:
     // The pictures the user sent from this window, by canonical path.
     QSet<QString> m_ownPictures;
     QTimer m_showTimer;
+    // Whether the view puts its waiting messages in once the queue is drained (the messages that
+    // waited for the first show).
+    bool m_flushWhenDrained = false;
 };
 
 }  // namespace KOVXU

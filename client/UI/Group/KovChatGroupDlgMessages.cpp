@@ -266,8 +266,12 @@ void KovChatGroupDlg::drainShowQueue()
                                    : message.m_strSenderName;
         xLeftChatWidget->appendGroupMessage(GroupMessageFields(message, sender));
     }
-    if (!m_showQueue.isEmpty())
+    if (!m_showQueue.isEmpty()) {
         m_showTimer.start();
+    } else if (m_flushWhenDrained) {
+        m_flushWhenDrained = false;
+        xLeftChatWidget->msgListWidget->flushInserts();
+    }
 }
 
 void KovChatGroupDlg::onLoadFinished()
