@@ -151,8 +151,9 @@ TEST_F(HostileFloods, AThousandInvitationsInOneWriteAskOneBoxAtATime)
     screen.Shot("flood-invitation-box");
     const qint64 after = HostilePeer::ProcessKb(alice->Pid(), "VmRSS");
     std::cout << "[figure] 1,000 invitations: memory " << before << " -> " << after << " kB" << std::endl;
-    // Under a sanitizer what the flood freed stays in its quarantine (up to 256 MB) on top.
-    EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 50 + 256 : 50) * 1024);
+    // Under a sanitizer what the flood freed stays in its quarantine (up to 256 MB), and every
+    // block carries its red zones.
+    EXPECT_LT(after - before, (mireltest::kSlowdown > 1 ? 400 : 50) * 1024);
     // She refuses them one by one: each next one asks once the last is answered, never two at once.
     QSet<QString> groups;
     for (int answered = 0; answered <= kHisMostInvitations; ++answered) {
