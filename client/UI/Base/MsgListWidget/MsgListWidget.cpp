@@ -339,12 +339,6 @@ QString MsgListWidget::informationTitleHtml(const QString& title) const
         .arg(msgview::FileUrlAttribute(QString::fromLatin1(kInfoPicPath)), title.toHtmlEscaped());
 }
 
-QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour, int kind,
-                                     const QString& html)
-{
-    return rootBlockHead(title, colour, kind) + html + QStringLiteral("</div>");
-}
-
 QString MsgListWidget::rootBlockHead(const QString& title, const QString& colour, int kind)
 {
     QString block = RootDivOpen(blockCount);

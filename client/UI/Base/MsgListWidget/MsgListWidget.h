@@ -144,7 +144,6 @@ private:
     QWebElement rootElement() const;
     QList<QWebElement> allDivs() const;
     void removeOldestMessage();
-    QString rootBlockHtml(const QString& title, const QString& colour, int kind, const QString& html);
     // A root block's opening and title, without its messages and its end.
     QString rootBlockHead(const QString& title, const QString& colour, int kind);
     // How many removeOldestMessage calls the page's blocks last.
