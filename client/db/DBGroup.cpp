@@ -8,8 +8,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -592,35 +590,4 @@ int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& 
 {
     // A failed read leaves `known` not read (Refresh marks it so first).
     return dbgroup::ReadMemberIds(userKey, [&] { dbgroup::Refresh(known); });
-}
-
-DBGroupBatch::DBGroupBatch()
-{
-    const char* function = "DBGroupBatch";
-    if (!DbStore::EnsureUserConnection(function) || !dataDBCon->handle() ||
-        sqlite3_get_autocommit(dataDBCon->handle()) == 0)
-        return;
-    try {
-        dataDBCon->execute_nonquery("begin;");
-        m_connection = dataDBCon;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-}
-
-DBGroupBatch::~DBGroupBatch()
-{
-    // The connection may have been closed or replaced meanwhile; its transaction ended with it.
-    if (!m_connection || m_connection != dataDBCon || !dataDBCon->handle() ||
-        sqlite3_get_autocommit(dataDBCon->handle()) != 0)
-        return;
-    try {
-        dataDBCon->execute_nonquery("commit;");
-    } catch (const std::exception& e) {
-        DbStore::LogError("DBGroupBatch", e);
-        try {
-            dataDBCon->execute_nonquery("rollback;");
-        } catch (...) {
-        }
-    }
 }

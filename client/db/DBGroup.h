@@ -118,21 +118,3 @@ public:
     // messages name, each step on its own; the result of the last step.
     static int DB_Group_DeleteSingleGroupInfo(const QString& userKey, const QString& groupId);
 };
-
-// While one lives, the group store's writes on the user connection share one transaction, committed
-// when it ends: a handler that stores a whole answer (the groups of a group list with their owner
-// and own member rows) commits once instead of once per save. Each save inside keeps its own
-// outcome as a savepoint of that transaction. Inside a transaction already open, or without a user
-// connection, it does nothing. It ends before the handler announces what it stored, so that
-// whoever reads the rows on another connection finds them committed.
-class DBGroupBatch
-{
-public:
-    DBGroupBatch();
-    ~DBGroupBatch();
-    DBGroupBatch(const DBGroupBatch&) = delete;
-    DBGroupBatch& operator=(const DBGroupBatch&) = delete;
-
-private:
-    const void* m_connection = nullptr;  // the connection the transaction runs on, when it began one
-};

@@ -7,6 +7,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
+#include "client/db/DbUserBatch.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
@@ -493,7 +494,7 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
     {
         // The rows of every listed group, with its owner and own member rows, are committed at once,
         // before the tree requests and the signal.
-        const DBGroupBatch batch;
+        const DbUserBatch batch;
         for (const GroupListItem& item : groups) {
             CGroupDetail detail = item.group;
             const QString groupId = detail.m_strGroupID;

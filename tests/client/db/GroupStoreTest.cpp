@@ -1,6 +1,7 @@
 // The group store (groups, members, the delete cascade) and the group business store.
 #include "client/db/DBBusiness.h"
 #include "client/db/DBGroup.h"
+#include "client/db/DbUserBatch.h"
 
 #include "DbTestSupport.h"
 
@@ -176,12 +177,12 @@ TEST_F(GroupStore, ABatchCommitsItsSavesOnceAtItsEnd)
     auto seen = [&other] { return other.execute_int("select count(*) from GroupMember"); };
     Refuse("GroupMember", "insert", "new.memberUserID = 'bad'");
     {
-        const DBGroupBatch batch;
+        const DbUserBatch batch;
         EXPECT_EQ(DBGroup::DB_Group_SaveGroupInfo("k", {Group("a"), Group("b")}), 1);
         EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m1"), Member("a", "m2")}), 1);
         EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("b", "m1"), Member("b", "bad")}), 0);
         {
-            const DBGroupBatch inner;  // inside an open transaction: no transaction of its own
+            const DbUserBatch inner;  // inside an open transaction: no transaction of its own
             EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("b", "m3")}), 1);
         }
         EXPECT_EQ(Number("select count(*) from GroupMember"), 3);
