@@ -111,6 +111,9 @@ public:
     // Friend list storage.
     int UpdateDB(const Msg_CAB2APP_GetContactLists& answer);
     void SaveFriendDetailToFriendDB(const Msg_CAB2APP_GetFriendDetails& profile);
+    // The stored part of the above: the friend's rows and summary, without the announcement.
+    // False for one who is no friend; `changed` is then untouched.
+    bool StoreFriendDetail(const Msg_CAB2APP_GetFriendDetails& profile, CFriendSummary& changed);
     void CheckFaceUrlIfChanged(const QList<AddingFriendInfo>& profiles);
 
     // Address-book results; 0 applied, 1 refused.

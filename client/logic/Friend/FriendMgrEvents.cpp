@@ -11,6 +11,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBAddrBook.h"
 #include "client/db/DBContactInfo.h"
+#include "client/db/DbUserBatch.h"
 #include "client/logic/Friend/AddFriendReq.h"
 #include "client/logic/Friend/FriendDisplay.h"
 #include "client/logic/Friend/FriendHermitTimer.h"
@@ -22,7 +23,10 @@
 #include "client/services/CAB/FaceManager.h"
 #include "xml/CXML.h"
 
+#include <QtCore/QPair>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QVector>
 
 namespace {
 
@@ -266,13 +270,30 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendInfoByUserID(const struFriendDetiail
         EVENT_LOG(kEventLogErr, "%s", "Request failed!");
         return 1;
     }
+    // The friends' rows are committed together, before anything about them is announced, and
+    // their pictures are looked for in one listing of the folder: a login brings every friend's
+    // profile in a few answers.
+    QVector<QPair<const Msg_CAB2APP_GetFriendDetails*, CFriendSummary>> stored;
+    QSet<const Msg_CAB2APP_GetFriendDetails*> friends;
+    {
+        const DbUserBatch batch;
+        const FaceLookupScope faces;
+        for (const Msg_CAB2APP_GetFriendDetails& profile : answer.ProfileList) {
+            CFriendSummary changed;
+            if (m_mapFriend.contains(profile.Account) && StoreFriendDetail(profile, changed)) {
+                stored.append({&profile, changed});
+                friends.insert(&profile);
+            }
+        }
+    }
+    for (const auto& s : stored) {
+        emit signalFriendSummaryChanged(s.first->Account, s.second);
+        emit signalGetFriendDetailInfoResult(s.first->UserID, s.first->Account);
+    }
     for (const Msg_CAB2APP_GetFriendDetails& profile : answer.ProfileList) {
         const QString userID = profile.Account;
-        if (m_mapFriend.contains(userID)) {
-            SaveFriendDetailToFriendDB(profile);
-            emit signalGetFriendDetailInfoResult(profile.UserID, userID);
+        if (friends.contains(&profile))
             continue;
-        }
         if (!profile.PhotoURL.isEmpty() && IsWebFace(profile.PhotoURL)) {
             QString url = profile.PhotoURL;
             OnFaceUrl(url, profile.UserID);

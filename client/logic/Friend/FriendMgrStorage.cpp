@@ -221,10 +221,17 @@ int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
 
 void CFriendMgr::SaveFriendDetailToFriendDB(const Msg_CAB2APP_GetFriendDetails& profile)
 {
+    CFriendSummary changed;
+    if (StoreFriendDetail(profile, changed))
+        emit signalFriendSummaryChanged(profile.Account, changed);
+}
+
+bool CFriendMgr::StoreFriendDetail(const Msg_CAB2APP_GetFriendDetails& profile, CFriendSummary& changed)
+{
     auto stored = m_mapFriend.find(profile.Account);
     if (stored == m_mapFriend.end()) {
         STORAGE_LOG(1, "didn't friend.");
-        return;
+        return false;
     }
     ContactBaseRow c;
     c.sysID = profile.UserID;
@@ -301,7 +308,8 @@ void CFriendMgr::SaveFriendDetailToFriendDB(const Msg_CAB2APP_GetFriendDetails& 
         s.m_strStatusText = QStringLiteral("");
     }
     UpdateFriend(s);
-    emit signalFriendSummaryChanged(profile.Account, s);
+    changed = s;
+    return true;
 }
 
 void CFriendMgr::CheckFaceUrlIfChanged(const QList<AddingFriendInfo>& profiles)
