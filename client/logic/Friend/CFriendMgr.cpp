@@ -17,6 +17,7 @@
 #include "client/services/CAB/FaceManager.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimer>
 
 namespace {
 
@@ -150,8 +151,9 @@ void CFriendMgr::ClearAddRequests()
 
 void CFriendMgr::Init(const QString& sysID)
 {
-    // The previous account's rows get what its last notices brought.
+    // The previous account's rows get what its last notices and pictures brought.
     FlushStoredTexts();
+    FlushFaceRows();
     m_bFriendListReady = false;
     m_mapFriend.clear();
     m_mapWaitRelation.clear();
@@ -183,6 +185,7 @@ void CFriendMgr::Init(const QString& sysID)
 
 int CFriendMgr::LoadFromDB(const QString& sysID)
 {
+    FlushFaceRows();
     CContactSectionMgr::LoadFromDB();
 
     ConfigPair value;
@@ -608,7 +611,35 @@ void CFriendMgr::onFriendHeadPicDownload(const QString& userID, bool ok, const Q
         f->m_iFaceErrFlag = 1;
         row.getFaceErrFlag = 1;
     }
-    DBContactInfo::DB_SNS_UpdateFriendFace(OwnSysID(), row);
+    KeepFaceRow(row);
+}
+
+void CFriendMgr::KeepFaceRow(const ContactBaseRow& row)
+{
+    if (m_strFaceRowsOwner != OwnSysID())
+        FlushFaceRows();
+    m_strFaceRowsOwner = OwnSysID();
+    m_pendingFaceRows.append(row);
+    if (!m_pFaceRowsTimer) {
+        constexpr int kFaceRowsDelayMs = 200;
+        m_pFaceRowsTimer = new QTimer(this);
+        m_pFaceRowsTimer->setSingleShot(true);
+        m_pFaceRowsTimer->setInterval(kFaceRowsDelayMs);
+        connect(m_pFaceRowsTimer, &QTimer::timeout, this, &CFriendMgr::FlushFaceRows);
+    }
+    if (!m_pFaceRowsTimer->isActive())
+        m_pFaceRowsTimer->start();
+}
+
+void CFriendMgr::FlushFaceRows()
+{
+    if (m_pFaceRowsTimer)
+        m_pFaceRowsTimer->stop();
+    const QList<ContactBaseRow> rows = std::exchange(m_pendingFaceRows, {});
+    // Rows of an account that is no longer the open one are dropped: its database is closed, and
+    // its next login asks again for the pictures whose rows still say they failed.
+    if (!rows.isEmpty() && m_strFaceRowsOwner == OwnSysID())
+        DBContactInfo::DB_SNS_UpdateFriendFaceList(m_strFaceRowsOwner, rows);
 }
 
 qint32 CFriendMgr::RegisterAddContext(AddFriendReq* request)
