@@ -66,6 +66,17 @@ struct CheckedPicture
 };
 thread_local CheckedPicture t_checked;
 
+// The format GetImageFormat read last on this thread, with the version of the file it read it
+// from: a downloaded picture is asked for its format by each of the places it passes (the check,
+// the manager, the list), and the header is read again only when the file is another one.
+struct KnownFormat
+{
+    QString path;
+    QString version;
+    QString format;
+};
+thread_local KnownFormat t_format;
+
 bool StartsWith(const QByteArray& data, const char* signature, int length)
 {
     return data.size() >= length && std::equal(signature, signature + length, data.constData());
@@ -85,11 +96,15 @@ QString PictureFileVersion(const QString& path)
 QString GetImageFormat(const QString& path)
 {
     RCS_FUNC_TRACE("GetImageFormat");
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QString version = PictureFileVersion(path);
+    if (version.isEmpty())
         return QString();
+    if (t_format.path == path && t_format.version == version)
+        return t_format.format;
     QString format;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Eight bytes are read: unbuffered, the file's first block is not read whole.
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         QByteArray head = file.read(8);
         head.append(QByteArray(8 - head.size(), '\0'));  // missing bytes read as zeros
         uint16_t v[4];
@@ -106,6 +121,7 @@ QString GetImageFormat(const QString& path)
     }
     RCS_LOG(2, "GetImageFormat", "Image:%s ,Format:%s", path.toLocal8Bit().constData(),
             format.toLatin1().constData());
+    t_format = KnownFormat{path, version, format};
     return format;
 }
 
