@@ -73,14 +73,20 @@ void LockDataMutex()
 {
     if (!t_dataMutex)
         t_dataMutex = std::make_unique<win::NamedMutex>();
-    if (!t_dataMutex->IsOwned() && t_dataMutex->Create("lockdata") && !t_dataMutex->IsOwned())
+    if (t_dataMutex->IsOwned())
+        return;
+    // The thread keeps the lock file open between its holds: a store's statements take the mutex
+    // one by one.
+    if (t_dataMutex->IsOpen())
+        t_dataMutex->Wait();
+    else if (t_dataMutex->Create("lockdata") && !t_dataMutex->IsOwned())
         t_dataMutex->Wait();
 }
 
 void UnlockDataMutex()
 {
     if (t_dataMutex)
-        t_dataMutex->Release();
+        t_dataMutex->Unlock();
 }
 
 bool LoadWindowGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height)

@@ -81,6 +81,13 @@ bool NamedMutex::Wait()
     return m_owned;
 }
 
+void NamedMutex::Unlock()
+{
+    if (m_fd >= 0 && m_owned)
+        ::flock(m_fd, LOCK_UN);
+    m_owned = false;
+}
+
 void NamedMutex::Release()
 {
     if (m_fd < 0)

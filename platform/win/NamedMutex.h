@@ -35,6 +35,13 @@ public:
     // Gives the mutex up (when held) and closes it. Safe to call any number of times.
     void Release();
 
+    // Gives the mutex up (when held) and keeps it open: a later Wait() takes it again without
+    // opening the lock file anew, for a holder that takes it often.
+    void Unlock();
+
+    // True while the mutex is open (after a Create that made its file, until Release).
+    bool IsOpen() const { return m_fd >= 0; }
+
     // Path of the lock file behind `name` (for diagnostics and tests).
     static std::string LockFilePath(const std::string& name);
 

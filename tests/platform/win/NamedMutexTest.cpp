@@ -55,6 +55,34 @@ TEST_F(NamedMutexTest, SecondCreateFindsItHeldUntilReleased)
     EXPECT_FALSE(third.AlreadyExists());
 }
 
+// Unlocked, the mutex is open but free: another holder takes it, and the first one's Wait takes it
+// again once that one lets go.
+TEST_F(NamedMutexTest, AnUnlockedMutexStaysOpenAndIsTakenAgainByWait)
+{
+    const std::string name = "held-often";
+    win::NamedMutex first;
+    ASSERT_TRUE(first.Create(name));
+    ASSERT_TRUE(first.IsOwned());
+    first.Unlock();
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_FALSE(first.IsOwned());
+
+    win::NamedMutex second;
+    ASSERT_TRUE(second.Create(name));
+    EXPECT_FALSE(second.AlreadyExists());
+    std::atomic<bool> taken{false};
+    std::thread waiter([&] { taken = first.Wait(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(taken.load());  // the second holder has it
+    second.Release();
+    waiter.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_TRUE(first.IsOwned());
+    win::NamedMutex third;
+    ASSERT_TRUE(third.Create(name));
+    EXPECT_TRUE(third.AlreadyExists());
+}
+
 TEST_F(NamedMutexTest, LockFileIsHashedPrivateAndInTheRuntimeFolder)
 {
     const std::string path = win::NamedMutex::LockFilePath("../../etc/passwd {C8035509-7FF2}");
