@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace httpkit {
 
@@ -31,6 +32,12 @@ void EndThreadCryptoState()
 
 namespace {
 
+class ThreadPool;
+// The thread's pool while it lives: set by its constructor, cleared by its destructor. A handle
+// released when there is none (before the thread's first transfer, or while the thread's objects
+// are destroyed at its end) is freed, never parked.
+thread_local ThreadPool* t_pool = nullptr;
+
 // The thread's pool; at the thread's end it closes its connections (libcurl keeps a pool that a
 // transfer handle still uses, which then outlives the thread).
 class ThreadPool
@@ -46,19 +53,41 @@ public:
             curl_share_cleanup(m_share);
             m_share = nullptr;
         }
+        t_pool = this;
     }
     ~ThreadPool()
     {
+        t_pool = nullptr;
+        if (m_spare)
+            curl_easy_cleanup(m_spare);
         if (m_share)
             curl_share_cleanup(m_share);
     }
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
     CURLSH* Share() const { return m_share; }
+    // A finished transfer's handle, reset, kept for the thread's next one: a new handle costs a
+    // transfer of its own set-up (its internal loop and wake-up sockets).
+    CURL* TakeSpare() { return std::exchange(m_spare, nullptr); }
+    bool Park(CURL* curl)
+    {
+        if (m_spare)
+            return false;
+        curl_easy_reset(curl);
+        m_spare = curl;
+        return true;
+    }
 
 private:
     CURLSH* m_share = nullptr;
+    CURL* m_spare = nullptr;
 };
+
+ThreadPool& ThisThreadsPool()
+{
+    thread_local ThreadPool pool;
+    return pool;
+}
 
 }  // namespace
 
@@ -81,8 +110,15 @@ long long ConnectionsOpened()
 bool ShareThreadConnections(CURL* curl)
 {
     GlobalInit();
-    thread_local ThreadPool pool;
+    ThreadPool& pool = ThisThreadsPool();
     return pool.Share() && curl_easy_setopt(curl, CURLOPT_SHARE, pool.Share()) == CURLE_OK;
+}
+
+CURL* OpenTransfer()
+{
+    GlobalInit();
+    CURL* spare = ThisThreadsPool().TakeSpare();
+    return spare ? spare : curl_easy_init();
 }
 
 void SetDefaultCaFile(const std::string& path)
@@ -160,7 +196,8 @@ void ReleaseTransfer(CURL*& curl, curl_slist*& headers)
         headers = nullptr;
     }
     if (curl) {
-        curl_easy_cleanup(curl);
+        if (!t_pool || !t_pool->Park(curl))
+            curl_easy_cleanup(curl);
         curl = nullptr;
     }
 }

@@ -68,7 +68,13 @@ bool ShareThreadConnections(CURL* curl);
 void CountOpenedConnections(CURL* curl);
 long long ConnectionsOpened();
 
-// Ends a transfer: frees its header list and its handle (either may be null) and clears both.
+// A transfer handle with every option at its default: the calling thread's kept one, or a new one
+// (null when libcurl cannot make one).
+CURL* OpenTransfer();
+
+// Ends a transfer: frees its header list (may be null) and clears it; its handle (may be null) is
+// reset and kept for the calling thread's next OpenTransfer, or freed when one is kept already, and
+// cleared.
 void ReleaseTransfer(CURL*& curl, curl_slist*& headers);
 
 // Appends "Name: value" lines to the list; null when libcurl could not grow it (the old list is

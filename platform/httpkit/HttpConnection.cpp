@@ -91,8 +91,7 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
     m_lastError.clear();
     if (url.empty())
         return kOpenEmptyUrl;
-    GlobalInit();
-    m_curl = curl_easy_init();
+    m_curl = OpenTransfer();
     if (!m_curl)
         return kOpenNoHandle;
     // The next request to the same server goes over the connection this one leaves open.

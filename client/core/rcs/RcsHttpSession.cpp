@@ -103,8 +103,7 @@ bool RHttpSession::OpenSession()
 {
     RCS_FUNC_TRACE("Rcs::RHttpSession::OpenSession");
     Close();
-    httpkit::GlobalInit();
-    m_curl = curl_easy_init();
+    m_curl = httpkit::OpenTransfer();
     if (!m_curl) {
         RCS_HTTP_ERROR("Error on InternetOpenA: %lu", 0ul);
         return false;
