@@ -33,14 +33,17 @@
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringListModel>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -53,6 +56,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -113,11 +117,27 @@ int FriendRows(const KOVXU::FriendsListWidget& tab)
     return rows;
 }
 
+// Waits as the program's own event loop does, blocked until an event comes (a timer brings one
+// every 10 ms to look at `done`), so that the wait itself adds next to nothing to the CPU time
+// measured: a poll that wakes every fraction of a millisecond would be counted as the login's.
+bool WaitBlocked(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(10);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // Waits until the tree holds `friends` friend rows, then paints it; the time since `clock` began.
 double UntilPainted(KOVXU::FriendsListWidget& tab, int friends, const QElapsedTimer& clock, int timeoutMs,
                     const bool* failed = nullptr)
 {
-    if (!mireltest::WaitFor([&] { return FriendRows(tab) == friends || (failed && *failed); }, timeoutMs) ||
+    if (!WaitBlocked([&] { return FriendRows(tab) == friends || (failed && *failed); }, timeoutMs) ||
         FriendRows(tab) != friends)
         return -1;
     tab.mContactTreeView->viewport()->repaint();
@@ -352,7 +372,7 @@ int main(int argc, char** argv)
         manager.Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show);
         const double login = UntilPainted(tab, kFriends, clock, 120000, &loginFailed);
         double still = -1;
-        if (login >= 0 && mireltest::WaitFor(
+        if (login >= 0 && WaitBlocked(
                               [&] {
                                   const qint64 since = std::max<qint64>(lastFaceNs, qint64(login * 1e6));
                                   return clock.nsecsElapsed() - since > qint64(kQuietMs) * 1000000;
