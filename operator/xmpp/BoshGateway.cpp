@@ -158,6 +158,7 @@ public:
     BoshGateway* m_owner;
     BoshGatewayOptions m_options;
     QHash<QByteArray, GatewaySession*> m_sessions;  // by sid
+    quint64 m_made = 0;                             // sessions made so far: each one's place in time
     int m_failNext = 0;
 };
 
@@ -181,6 +182,7 @@ public:
         m_idle.start();
         m_last = NowMs();
         m_created = m_last;
+        m_order = ++core->m_made;
         m_unlogged = UnloggedConnections::Instance().Enter(this, [this] { Remove(); });
     }
 
@@ -195,7 +197,8 @@ public:
 
     const QByteArray& Sid() const { return m_sid; }
     bool LoggedIn() const { return m_loggedIn; }
-    qint64 Created() const { return m_created; }
+    // Its place among the sessions made: the first made is the oldest, also within a millisecond.
+    quint64 Order() const { return m_order; }
     void End() { Remove(); }
 
     void Open(HttpConnection* creator, const QByteArray& sid, quint64 rid)
@@ -432,6 +435,7 @@ private:
     QByteArray m_loginTail;  // the end of what the stream brought, for a login split across reads
     quint64 m_unlogged = 0;  // its place among the process's connections without a login
     qint64 m_created = 0;
+    quint64 m_order = 0;
     qint64 m_last = 0;
     QTimer m_hold;
     QTimer m_idle;
@@ -517,7 +521,7 @@ void BoshGatewayCore::BoundUnlogged()
             if (session->LoggedIn())
                 continue;
             ++unlogged;
-            if (!oldest || session->Created() < oldest->Created())
+            if (!oldest || session->Order() < oldest->Order())
                 oldest = session;
         }
         if (unlogged < bound || !oldest)

@@ -35,21 +35,31 @@ QByteArray Post(quint16 port, const QByteArray& body)
     socket.write("POST /bosh HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray in;
+    // True with the answer's body once it is all there.
+    const auto complete = [&in](QByteArray& body) {
+        const int head = in.indexOf("\r\n\r\n");
+        if (head < 0)
+            return false;
+        const QRegularExpressionMatch m =
+            QRegularExpression("Content-Length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
+                .match(QString::fromLatin1(in.left(head)));
+        if (!m.hasMatch() || in.size() - head - 4 < m.captured(1).toInt())
+            return false;
+        body = in.mid(head + 4, m.captured(1).toInt());
+        return true;
+    };
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const int head = in.indexOf("\r\n\r\n");
-        if (head >= 0) {
-            const QRegularExpressionMatch m =
-                QRegularExpression("Content-Length: *(\\d+)", QRegularExpression::CaseInsensitiveOption)
-                    .match(QString::fromLatin1(in.left(head)));
-            if (m.hasMatch() && in.size() - head - 4 >= m.captured(1).toInt())
-                return in.mid(head + 4, m.captured(1).toInt());
-        }
+        // What came is read before the socket's state is looked at: the server closes the
+        // connection right after its answer, and the close may be seen with the answer's last bytes.
+        in += socket.readAll();
+        QByteArray body;
+        if (complete(body))
+            return body;
         if (clock.elapsed() > 10000 || socket.state() != QAbstractSocket::ConnectedState)
             break;
-        if (socket.waitForReadyRead(1000))
-            in += socket.readAll();
+        socket.waitForReadyRead(1000);
     }
     return QByteArray();
 }
@@ -310,7 +320,8 @@ TEST(BoshGateway, SessionsThatNeverLogInAreBoundedInNumberAndTime)
         ASSERT_FALSE(idle.back()->Sid().isEmpty());
     }
     EXPECT_EQ(binding.gateway.Sessions(), 4);  // alice's and three without a login
-    EXPECT_TRUE(idle[0]->Send(QByteArray()).contains("condition='item-not-found'"));
+    const QByteArray oldest = idle[0]->Send(QByteArray());
+    EXPECT_TRUE(oldest.contains("condition='item-not-found'")) << oldest.constData();
     EXPECT_FALSE(idle[3]->Send(QByteArray()).contains("terminate"));
 
     QElapsedTimer clock;
