@@ -620,15 +620,20 @@ void CFriendMgr::KeepFaceRow(const ContactBaseRow& row)
         FlushFaceRows();
     m_strFaceRowsOwner = OwnSysID();
     m_pendingFaceRows.append(row);
-    if (!m_pFaceRowsTimer) {
-        constexpr int kFaceRowsDelayMs = 200;
-        m_pFaceRowsTimer = new QTimer(this);
-        m_pFaceRowsTimer->setSingleShot(true);
-        m_pFaceRowsTimer->setInterval(kFaceRowsDelayMs);
-        connect(m_pFaceRowsTimer, &QTimer::timeout, this, &CFriendMgr::FlushFaceRows);
+    constexpr int kFaceRowsDelayMs = 200;
+    WriteSoon(m_pFaceRowsTimer, kFaceRowsDelayMs, &CFriendMgr::FlushFaceRows);
+}
+
+void CFriendMgr::WriteSoon(QTimer*& timer, int delayMs, void (CFriendMgr::*write)())
+{
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(delayMs);
+        connect(timer, &QTimer::timeout, this, write);
     }
-    if (!m_pFaceRowsTimer->isActive())
-        m_pFaceRowsTimer->start();
+    if (!timer->isActive())
+        timer->start();
 }
 
 void CFriendMgr::FlushFaceRows()

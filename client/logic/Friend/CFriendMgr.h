@@ -272,6 +272,9 @@ private:
     QTimer* m_pFaceRowsTimer = nullptr;
     void KeepFaceRow(const ContactBaseRow& row);
     void FlushFaceRows();
+    // Starts `timer` (made on first use, single shot, `delayMs`, calling `write`) unless it runs:
+    // what waits is written once the first of it has waited that long.
+    void WriteSoon(QTimer*& timer, int delayMs, void (CFriendMgr::*write)());
     bool m_bFriendListReady = false;
     QMap<QString, AddFriendReq*> m_mapAddSending;
     QMap<QString, AddFriendReq*> m_mapAddSended;

@@ -356,7 +356,7 @@ TEST_F(FriendMgrCore, DownloadedPictureIsStoredForFriendsOnly)
 }
 
 // A picture's row waiting to be written when the user changes goes with his account: nothing of it
-// reaches the next account's database, whose friend of the same id keeps his row.
+// reaches the next account's database, whose friend of the same id keeps his row as it was.
 TEST_F(FriendMgrCore, APicturesRowWaitingAtAChangeOfUserIsNotWrittenIntoTheNextAccount)
 {
     StoreFriend("s1", "alice");
@@ -370,19 +370,15 @@ TEST_F(FriendMgrCore, APicturesRowWaitingAtAChangeOfUserIsNotWrittenIntoTheNextA
 
     const QString other = QStringLiteral("sys-other");
     CUser::GetInstance()->Init(other, QStringLiteral("other"), QStringLiteral("tok"), 7);
-    FriendBaseInfo row;
-    row.sysID = "s1";
-    row.userID = "alice";
-    row.friendtype = 0;
-    row.face = "kept.png";
-    ASSERT_EQ(DBContactInfo::DB_SNS_SaveSingleFriendInfo(other, row), 1);
+    StoreFriend("s1", "alice");  // without a picture
     mgr->Init(other);
     QElapsedTimer waited;  // past the moment the row would have been written
     waited.start();
     mireltest::WaitFor([&] { return waited.elapsed() > 400; }, 5000);
     FriendBaseInfo now;
     DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(other, "s1", now);
-    EXPECT_EQ(now.face, "kept.png");
+    EXPECT_TRUE(now.face.isEmpty()) << now.face.toStdString();
+    EXPECT_EQ(now.nickName, "nick-alice");
     Login(7);
 }
 
