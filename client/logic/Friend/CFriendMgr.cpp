@@ -17,7 +17,6 @@
 #include "client/services/CAB/FaceManager.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QTimer>
 
 namespace {
 
@@ -151,9 +150,8 @@ void CFriendMgr::ClearAddRequests()
 
 void CFriendMgr::Init(const QString& sysID)
 {
-    // The previous account's rows get what its last notices and pictures brought.
+    // The previous account's rows get what its last notices brought.
     FlushStoredTexts();
-    FlushFaceRows();
     m_bFriendListReady = false;
     m_mapFriend.clear();
     m_mapWaitRelation.clear();
@@ -185,7 +183,6 @@ void CFriendMgr::Init(const QString& sysID)
 
 int CFriendMgr::LoadFromDB(const QString& sysID)
 {
-    FlushFaceRows();
     CContactSectionMgr::LoadFromDB();
 
     ConfigPair value;
@@ -611,40 +608,7 @@ void CFriendMgr::onFriendHeadPicDownload(const QString& userID, bool ok, const Q
         f->m_iFaceErrFlag = 1;
         row.getFaceErrFlag = 1;
     }
-    KeepFaceRow(row);
-}
-
-void CFriendMgr::KeepFaceRow(const ContactBaseRow& row)
-{
-    if (m_strFaceRowsOwner != OwnSysID())
-        FlushFaceRows();
-    m_strFaceRowsOwner = OwnSysID();
-    m_pendingFaceRows.append(row);
-    constexpr int kFaceRowsDelayMs = 200;
-    WriteSoon(m_pFaceRowsTimer, kFaceRowsDelayMs, &CFriendMgr::FlushFaceRows);
-}
-
-void CFriendMgr::WriteSoon(QTimer*& timer, int delayMs, void (CFriendMgr::*write)())
-{
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setInterval(delayMs);
-        connect(timer, &QTimer::timeout, this, write);
-    }
-    if (!timer->isActive())
-        timer->start();
-}
-
-void CFriendMgr::FlushFaceRows()
-{
-    if (m_pFaceRowsTimer)
-        m_pFaceRowsTimer->stop();
-    const QList<ContactBaseRow> rows = std::exchange(m_pendingFaceRows, {});
-    // Rows of an account that is no longer the open one are dropped: its database is closed, and
-    // its next login asks again for the pictures whose rows still say they failed.
-    if (!rows.isEmpty() && m_strFaceRowsOwner == OwnSysID())
-        DBContactInfo::DB_SNS_UpdateFriendFaceList(m_strFaceRowsOwner, rows);
+    DBContactInfo::DB_SNS_UpdateFriendFace(OwnSysID(), row);
 }
 
 qint32 CFriendMgr::RegisterAddContext(AddFriendReq* request)

@@ -264,17 +264,6 @@ private:
     QTimer* m_pStoredTextsTimer = nullptr;
     // Keeps what `notice` brought for the stored row of its friend.
     void KeepStoredTexts(const PSFriendStatus& notice, const CFriendSummary& old);
-    // The outcome of each head-picture download (the file's name, or the failure flag) for the
-    // friends' stored rows, written together a moment later in one transaction: a login brings a
-    // picture for every friend. Only for the account they came under (`m_strFaceRowsOwner`).
-    QList<ContactBaseRow> m_pendingFaceRows;
-    QString m_strFaceRowsOwner;
-    QTimer* m_pFaceRowsTimer = nullptr;
-    void KeepFaceRow(const ContactBaseRow& row);
-    void FlushFaceRows();
-    // Starts `timer` (made on first use, single shot, `delayMs`, calling `write`) unless it runs:
-    // what waits is written once the first of it has waited that long.
-    void WriteSoon(QTimer*& timer, int delayMs, void (CFriendMgr::*write)());
     bool m_bFriendListReady = false;
     QMap<QString, AddFriendReq*> m_mapAddSending;
     QMap<QString, AddFriendReq*> m_mapAddSended;

@@ -175,8 +175,15 @@ void CFriendMgr::KeepStoredTexts(const PSFriendStatus& notice, const CFriendSumm
         kept->sign = notice.m_strSign;
     if (!notice.m_strLogo.isNull())
         kept->logo = notice.m_strLogo;
-    constexpr int kStoredTextsDelayMs = 500;
-    WriteSoon(m_pStoredTextsTimer, kStoredTextsDelayMs, &CFriendMgr::FlushStoredTexts);
+    if (!m_pStoredTextsTimer) {
+        constexpr int kStoredTextsDelayMs = 500;
+        m_pStoredTextsTimer = new QTimer(this);
+        m_pStoredTextsTimer->setSingleShot(true);
+        m_pStoredTextsTimer->setInterval(kStoredTextsDelayMs);
+        connect(m_pStoredTextsTimer, &QTimer::timeout, this, &CFriendMgr::FlushStoredTexts);
+    }
+    if (!m_pStoredTextsTimer->isActive())
+        m_pStoredTextsTimer->start();
 }
 
 void CFriendMgr::FlushStoredTexts()

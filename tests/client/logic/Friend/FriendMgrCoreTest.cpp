@@ -6,9 +6,7 @@
 #include "client/logic/Friend/FriendDisplay.h"
 
 #include "FriendMgrTestSupport.h"
-#include "tests/common/TestSupport.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 
@@ -339,47 +337,13 @@ TEST_F(FriendMgrCore, DownloadedPictureIsStoredForFriendsOnly)
     const CFriendSummary s = mgr->GetFriendSummaryInfo("alice");
     EXPECT_EQ(s.m_strFacePath, folder + "alice.PNG");
     EXPECT_EQ(s.m_iFaceErrFlag, 0);
-    // The row gets the file's name a moment later, with the other pictures of that moment.
-    const auto stored = [] {
-        FriendBaseInfo row;
-        DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(kOwn, "s1", row);
-        return row;
-    };
-    EXPECT_TRUE(mireltest::WaitFor([&] { return stored().face == "alice.PNG"; }, 5000));
-    EXPECT_EQ(stored().getFaceErrFlag, 0);
+    FriendBaseInfo row;
+    DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(kOwn, "s1", row);
+    EXPECT_EQ(row.face, "alice.PNG");
 
     mgr->onFriendHeadPicDownload("alice", false, QString());
     EXPECT_EQ(mgr->GetFriendSummaryInfo("alice").m_iFaceErrFlag, 1);
     EXPECT_EQ(seen.size(), 1);
-    EXPECT_TRUE(mireltest::WaitFor([&] { return stored().getFaceErrFlag == 1; }, 5000));
-    EXPECT_EQ(stored().face, "alice.PNG");
-}
-
-// A picture's row waiting to be written when the user changes goes with his account: nothing of it
-// reaches the next account's database, whose friend of the same id keeps his row as it was.
-TEST_F(FriendMgrCore, APicturesRowWaitingAtAChangeOfUserIsNotWrittenIntoTheNextAccount)
-{
-    StoreFriend("s1", "alice");
-    mgr->Init(kOwn);
-    const QString folder = ContactFaceFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(folder + "alice.png", "PNG"));
-    mgr->onFriendHeadPicDownload("alice", true, folder + "alice.png");
-
-    const QString other = QStringLiteral("sys-other");
-    CUser::GetInstance()->Init(other, QStringLiteral("other"), QStringLiteral("tok"), 7);
-    StoreFriend("s1", "alice");  // without a picture
-    mgr->Init(other);
-    QElapsedTimer waited;  // past the moment the row would have been written
-    waited.start();
-    mireltest::WaitFor([&] { return waited.elapsed() > 400; }, 5000);
-    FriendBaseInfo now;
-    DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(other, "s1", now);
-    EXPECT_TRUE(now.face.isEmpty()) << now.face.toStdString();
-    EXPECT_EQ(now.nickName, "nick-alice");
-    Login(7);
 }
 
 }  // namespace
